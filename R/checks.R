@@ -1,0 +1,63 @@
+kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
+
+quintarel_abort <- function(message, class, call) {
+  stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
+}
+
+check_tipo <- function(tipo, call = sys.call(-1)) {
+  if (!is.character(tipo) || length(tipo) != 1L || is.na(tipo) ||
+      !tolower(tipo) %in% kinds) {
+    quintarel_abort(
+      sprintf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
+      "quintarel_error_tipo", call
+    )
+  }
+  tolower(tipo)
+}
+
+# The forms the native routines read: character, factor (its labels),
+# double and integer64. Integers become doubles, an ordered factor a plain
+# factor, and an all-missing logical vector missing texts.
+check_x <- function(x, call = sys.call(-1)) {
+  if (is.character(x) || identical(oldClass(x), "factor")) {
+    return(x)
+  }
+  if (is.factor(x)) {
+    return(structure(unclass(x), levels = levels(x), class = "factor"))
+  }
+  if (inherits(x, "integer64")) {
+    if (!identical(oldClass(x)[1L], "integer64")) {
+      x <- structure(unclass(x), class = "integer64")
+    }
+    return(x)
+  }
+  if (is.double(x)) {
+    return(x)
+  }
+  if (is.integer(x)) {
+    return(as.double(x))
+  }
+  if (is.logical(x) && all(is.na(x))) {
+    return(rep(NA_character_, length(x)))
+  }
+  quintarel_abort(
+    paste0(
+      "`x` must be a character vector, factor, double, integer or `integer64` ",
+      "vector, not ", describe_type(x), "."
+    ),
+    "quintarel_error_x", call
+  )
+}
+
+describe_type <- function(x) {
+  if (is.null(x)) {
+    return("NULL")
+  }
+  if (is.logical(x)) {
+    return("a logical vector with values other than `NA`")
+  }
+  if (is.data.frame(x)) {
+    return("a data frame")
+  }
+  paste0("an object of class \"", class(x)[1L], "\"")
+}

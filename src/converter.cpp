@@ -1,0 +1,57 @@
+#include <Rcpp.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const int64_t na_integer64 = INT64_MIN;
+
+// The ASCII digits of one text as a signed 64-bit number. bit64 would read
+// the cleaned text "" as 0, silently drop letters and saturate on overflow;
+// each of those is a value that is not a number, so it is missing instead.
+int64_t text_digits(SEXP s) {
+  if (s == NA_STRING) return na_integer64;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(s));
+  uint64_t v = 0;
+  bool any_digit = false;
+  for (; *p != 0; ++p) {
+    unsigned char c = *p;
+    if (c >= '0' && c <= '9') {
+      uint64_t d = c - '0';
+      if (v > (uint64_t(INT64_MAX) - d) / 10) return na_integer64;
+      v = v * 10 + d;
+      any_digit = true;
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      return na_integer64;
+    }
+  }
+  return any_digit ? int64_t(v) : na_integer64;
+}
+
+// Makes the integer64 vector straight from the digits of each text: handing
+// bit64 a vector of cleaned texts would cost one new R string per element,
+// far more than the conversion itself.
+SEXP texts_to_integer64(SEXP x) {
+  R_xlen_t n = XLENGTH(x);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(REALSXP, n));
+  double* cells = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    int64_t v = text_digits(STRING_ELT(x, i));
+    std::memcpy(&cells[i], &v, sizeof v);
+    if (i % (1 << 20) == (1 << 20) - 1) Rcpp::checkUserInterrupt();
+  }
+  Rf_setAttrib(out, R_ClassSymbol, Rf_mkString("integer64"));
+  return out;
+}
+
+}  // namespace
+
+// [[Rcpp::export]]
+SEXP converter_ra_(Rcpp::RObject x) {
+  // Looked up on every call, so that a missing bit64 fails every call.
+  Rcpp::Environment bit64 = Rcpp::Environment::namespace_env("bit64");
+  Rcpp::Function as_integer64 = bit64.find("as.integer64");
+  if (TYPEOF(x) == STRSXP) return texts_to_integer64(x);
+  return as_integer64(Rcpp::Named("x") = x);
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(quintarel)
+
+test_check("quintarel")
