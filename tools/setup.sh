@@ -19,10 +19,8 @@ need_pandoc=0
 command -v pandoc >/dev/null 2>&1 || need_pandoc=1
 
 if [ ${#missing[@]} -eq 0 ] && [ $need_pandoc -eq 0 ]; then
-  exit 0
-fi
-
-if command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
+  :
+elif command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
   debs=()
   for p in "${missing[@]}"; do debs+=("r-cran-$(echo "$p" | tr '[:upper:]' '[:lower:]')"); done
   [ $need_pandoc -eq 0 ] || debs+=(pandoc)
@@ -37,4 +35,16 @@ else
       stop("set options(repos = ...) to a CRAN mirror to install: ", toString(pkgs))
     install.packages(pkgs)' "${missing[@]}"
   [ $need_pandoc -eq 0 ] || echo "setup: pandoc is missing; install it to build the vignette" >&2
+fi
+
+# Debian's r-cran-bh leaves the Boost headers in /usr/include, outside the
+# package, and R CMD check then reports LinkingTo: BH as unused. BH from the
+# configured repository carries them in the package.
+if ! Rscript -e 'quit(status = !dir.exists(system.file("include", package = "BH")))' \
+    >/dev/null 2>&1; then
+  echo "setup: installing BH with its headers"
+  Rscript -e '
+    if (identical(unname(getOption("repos")["CRAN"]), "@CRAN@"))
+      stop("set options(repos = ...) to a CRAN mirror to install BH")
+    install.packages("BH", quiet = TRUE)'
 fi
