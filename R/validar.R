@@ -47,8 +47,9 @@ doc_validar <- function(x, tipo = "cpf") {
 #' | 3 | Rejected before any check: missing, longer than the kind, a letter outside a CNPJ, a negative, fractional or infinite number, fewer than two digits, or all digits equal. |
 #'
 #' @inheritParams doc_validar
-#' @return A data frame with `length(x)` rows and three columns:
-#'   `dado`, `x` itself (a factor stays a factor, text never becomes one);
+#' @return A data frame with `length(x)` rows, numbered from 1, and three
+#'   columns: `dado`, `x` itself with its names (a factor stays a factor,
+#'   text never becomes one);
 #'   `resultado`, as [doc_validar()] gives it; `erros`, the integer status
 #'   code (see Status codes), never `NA`. A missing value gives `FALSE` and 3.
 #' @examples
@@ -60,6 +61,13 @@ doc_diagnosticar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
   y <- check_x(x)
   out <- valida_ra(y, tipo, TRUE)
-  if (!identical(y, x)) out[["dado"]] <- x
+  if (!is.null(names(x)) || !identical(y, x)) {
+    # `dado` is `x` as given, names included, whatever form it was read in;
+    # the rows keep their plain numbers.
+    out <- structure(
+      list(dado = x, resultado = out[["resultado"]], erros = out[["erros"]]),
+      row.names = c(NA_integer_, -length(x)), class = "data.frame"
+    )
+  }
   out
 }

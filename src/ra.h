@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // Weight tables, position 0 (the leftmost value) first. A position past the
@@ -38,12 +38,18 @@ inline int32_t mod11_times_ten(int32_t sum, uint32_t modulus) {
   return r == 10u ? 0 : int32_t(r);
 }
 
-// A document being checked or completed. The object owns `digits`: the
-// array is released by reset() or, if an element never reaches it (an
-// exception, an interrupt), by the destructor.
+// Slots of a digit array: room for the longest kind (15 values) and the zero
+// slot that follows the values of a number split for a kind.
+const uint32_t digit_capacity = 16;
+
+// A document being checked or completed. The object owns the digit array
+// and reuses it for every element of a call: a decoder fills `digits`,
+// the routine and the rule work on it, and reset() clears it again, so
+// nothing is allocated per element and nothing can leak.
 class Ra {
  public:
-  int32_t* digits = nullptr;
+  int32_t block[digit_capacity] = {};
+  int32_t* const digits = block;
   int32_t status = -1;
   uint32_t count = 0;
   const uint32_t size;
@@ -51,7 +57,7 @@ class Ra {
   explicit Ra(uint32_t kind_size) : size(kind_size) {}
   Ra(const Ra&) = delete;
   Ra& operator=(const Ra&) = delete;
-  virtual ~Ra() { std::free(digits); }
+  virtual ~Ra() = default;
 
   // Writes the kind's check digits after its base and updates `count`;
   // returns the last digit written, or -1 when the base cannot be completed
@@ -68,10 +74,7 @@ class Ra {
 
   void reset() {
     status = -1;
-    if (digits != nullptr) {
-      std::free(digits);
-      digits = nullptr;
-    }
+    std::memset(block, 0, sizeof block);
     count = 0;
   }
 };

@@ -55,12 +55,6 @@ inline void write_integer64(SEXP x, R_xlen_t i, int64_t v) {
   std::memcpy(&REAL(x)[i], &v, sizeof v);
 }
 
-bool has_letter(const int32_t* values, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (values[i] > 9) return true;
-  return false;
-}
-
 bool all_equal(const int32_t* values, uint32_t n) {
   for (uint32_t i = 1; i < n; ++i)
     if (values[i] != values[i - 1]) return false;
@@ -77,116 +71,128 @@ bool fits_integer64(int64_t v, int32_t digits) {
   return v >= 0 && v < power_of_ten(digits);
 }
 
-// One element held in D.digits: judge it and leave D reset. Returns the
-// result; *status receives D's status. Text is decoded to as many values as
-// it holds, so it alone can be longer than the kind, carry letters, or need
-// widening.
-int judge(Ra& D, int32_t* status) {
-  int result = 0;
-  if (D.digits == nullptr || D.count > D.size || D.count < 2 ||
-      (!D.acceptsLetters() && has_letter(D.digits, D.count)) ||
-      all_equal(D.digits, D.count)) {
-    D.status = 3;
-  } else {
-    if (D.count < D.size) {
-      // Widened with zeros on the left: a short value is read as if written
-      // with its leading zeros.
-      int32_t* wide = static_cast<int32_t*>(std::calloc(D.size, sizeof(int32_t)));
-      if (wide == nullptr) throw std::bad_alloc();
-      std::memcpy(wide + (D.size - D.count), D.digits, D.count * sizeof(int32_t));
-      std::free(D.digits);
-      D.digits = wide;
-      D.count = D.size;
-    }
-    result = D.validate();
-  }
-  *status = D.status;
-  D.reset();
-  return result;
-}
-
-int judge_rejected(Ra& D, int32_t* status) {
-  D.status = 3;
-  *status = D.status;
-  D.reset();
-  return 0;
+// Moves the `count` values held to the end of the first `length` slots and
+// fills the slots before them with zeros: a short value is read as if it
+// were written with its leading zeros.
+void widen(Ra& D, uint32_t length) {
+  uint32_t shift = length - D.count;
+  std::memmove(D.digits + shift, D.digits, D.count * sizeof(int32_t));
+  std::fill(D.digits, D.digits + shift, 0);
+  D.count = length;
 }
 
 void check_interrupt(R_xlen_t i) {
   if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
 }
 
-void validate_texts(SEXP x, Ra& D, int* res, int* err) {
-  R_xlen_t n = XLENGTH(x);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    SEXP s = STRING_ELT(x, i);
-    if (s == NA_STRING) {
-      res[i] = judge_rejected(D, &err[i]);
-    } else {
-      D.digits = charxp2arrayint(s, &D.count);
-      res[i] = judge(D, &err[i]);
-    }
-    check_interrupt(i);
-  }
-}
+// Judges elements one by one with one document object. Each element arrives
+// decoded into D (or rejected unread), is checked, and leaves D reset.
+class Validator {
+ public:
+  Validator(Ra& document, int* res, int* err)
+      : D(document), letters_allowed(document.acceptsLetters()), res(res), err(err) {}
 
-// A factor is judged through its levels, each once; the elements then take
-// their level's outcome. A missing or impossible code is a missing value.
-void validate_factor(SEXP x, Ra& D, int* res, int* err) {
-  R_xlen_t n = XLENGTH(x);
-  SEXP levels = Rf_getAttrib(x, R_LevelsSymbol);
-  if (TYPEOF(x) != INTSXP || TYPEOF(levels) != STRSXP) {
-    std::fill(res, res + n, FALSE);
-    std::fill(err, err + n, 3);
-    return;
-  }
-  R_xlen_t nlevels = XLENGTH(levels);
-  std::vector<int> level_res(nlevels);
-  std::vector<int32_t> level_err(nlevels);
-  validate_texts(levels, D, level_res.data(), level_err.data());
-  const int* codes = INTEGER(x);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    int code = codes[i];
-    if (code == NA_INTEGER || code < 1 || code > nlevels) {
-      res[i] = FALSE;
-      err[i] = 3;
+  // Text is decoded to as many values as it holds, so it alone can be longer
+  // than the kind, carry letters or need widening. Numbers always give
+  // exactly `size` values.
+  void judge(R_xlen_t i, bool letters) {
+    int result = 0;
+    if (D.count > D.size || D.count < 2 || (letters && !letters_allowed) ||
+        all_equal(D.digits, D.count)) {
+      D.status = 3;
     } else {
-      res[i] = level_res[code - 1];
-      err[i] = level_err[code - 1];
+      if (D.count < D.size) widen(D, D.size);
+      result = D.validate();
     }
-    check_interrupt(i);
+    res[i] = result;
+    err[i] = D.status;
+    D.reset();
   }
-}
 
-void validate_integer64(SEXP x, Ra& D, int* res, int* err) {
-  R_xlen_t n = XLENGTH(x);
-  int32_t k = D.sizeRaValidate();
-  for (R_xlen_t i = 0; i < n; ++i) {
-    int64_t v = read_integer64(x, i);
-    if (!fits_integer64(v, int32_t(D.size))) {
-      res[i] = judge_rejected(D, &err[i]);
-    } else {
-      D.digits = bit642arrayint(v, &D.count, k, 11);
-      res[i] = judge(D, &err[i]);
-    }
-    check_interrupt(i);
+  void reject(R_xlen_t i) {
+    res[i] = FALSE;
+    err[i] = 3;
   }
-}
 
-void validate_doubles(SEXP x, Ra& D, int* res, int* err) {
-  R_xlen_t n = XLENGTH(x);
-  int32_t k = D.sizeRaValidate();
-  const double* values = REAL(x);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    if (!fits_double(values[i], int32_t(D.size))) {
-      res[i] = judge_rejected(D, &err[i]);
-    } else {
-      D.digits = double2arrayint(values[i], &D.count, k, 11);
-      res[i] = judge(D, &err[i]);
+  void texts(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      SEXP s = STRING_ELT(x, i);
+      if (s == NA_STRING) {
+        reject(i);
+      } else {
+        bool letters;
+        D.count = charxp2arrayint(s, D.digits, &letters);
+        judge(i, letters);
+      }
+      check_interrupt(i);
     }
-    check_interrupt(i);
   }
-}
+
+  // A factor is judged through its levels, each once; the elements then take
+  // their level's outcome. A missing or impossible code is a missing value.
+  void factor(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    SEXP levels = Rf_getAttrib(x, R_LevelsSymbol);
+    if (TYPEOF(x) != INTSXP || TYPEOF(levels) != STRSXP) {
+      for (R_xlen_t i = 0; i < n; ++i) reject(i);
+      return;
+    }
+    R_xlen_t nlevels = XLENGTH(levels);
+    std::vector<int> level_res(nlevels);
+    std::vector<int> level_err(nlevels);
+    Validator(D, level_res.data(), level_err.data()).texts(levels);
+    const int* codes = INTEGER(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      int code = codes[i];
+      if (code == NA_INTEGER || code < 1 || code > nlevels) {
+        reject(i);
+      } else {
+        res[i] = level_res[code - 1];
+        err[i] = level_err[code - 1];
+      }
+      check_interrupt(i);
+    }
+  }
+
+  void integer64s(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    const int32_t k = D.sizeRaValidate();
+    const int32_t length = int32_t(D.size);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      int64_t v = read_integer64(x, i);
+      if (fits_integer64(v, length)) {
+        D.count = bit642arrayint(v, D.digits, k);
+        judge(i, false);
+      } else {
+        reject(i);
+      }
+      check_interrupt(i);
+    }
+  }
+
+  void doubles(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    const int32_t k = D.sizeRaValidate();
+    const int32_t length = int32_t(D.size);
+    const double* values = REAL(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      if (fits_double(values[i], length)) {
+        D.count = double2arrayint(values[i], D.digits, k);
+        judge(i, false);
+      } else {
+        reject(i);
+      }
+      check_interrupt(i);
+    }
+  }
+
+ private:
+  Ra& D;
+  const bool letters_allowed;
+  int* res;
+  int* err;
+};
 
 }  // namespace
 
@@ -200,15 +206,16 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   std::unique_ptr<Ra> D = factoryRa(kind);
   int* res = LOGICAL(resultado);
   int* err = INTEGER(erros);
+  Validator validator(*D, res, err);
 
   if (is_factor(x)) {
-    validate_factor(x, *D, res, err);
+    validator.factor(x);
   } else if (TYPEOF(x) == STRSXP) {
-    validate_texts(x, *D, res, err);
+    validator.texts(x);
   } else if (TYPEOF(x) == REALSXP && is_bit64(x)) {
-    validate_integer64(x, *D, res, err);
+    validator.integer64s(x);
   } else if (TYPEOF(x) == REALSXP) {
-    validate_doubles(x, *D, res, err);
+    validator.doubles(x);
   } else {
     // Not a form of document values: every element is rejected unread.
     std::fill(res, res + n, FALSE);
@@ -224,19 +231,6 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
 
 namespace {
 
-// Brings a decoded text to exactly the kind's base length: a shorter base
-// is read with leading zeros, a longer one is cut, so that old check digits
-// are computed again. The decoder's array always has room for the whole
-// document (16 slots or more).
-void fit_to_base(Ra& D, uint32_t base_length) {
-  if (D.count < base_length) {
-    uint32_t shift = base_length - D.count;
-    std::memmove(D.digits + shift, D.digits, D.count * sizeof(int32_t));
-    std::fill(D.digits, D.digits + shift, 0);
-  }
-  D.count = base_length;
-}
-
 int64_t rebuild_number(const Ra& D) {
   int64_t s = 0;
   for (uint32_t j = 0; j < D.count; ++j) s = s * 10 + D.digits[j];
@@ -250,76 +244,101 @@ char value_character(int32_t v) {
   return static_cast<char>(v + '0');
 }
 
-void complete_texts(SEXP x, Ra& D) {
-  const int32_t k = D.sizeRaGenerateLastDigit();
-  const uint32_t base_length = uint32_t(k) + 1;
-  char text[32];
-  for (R_xlen_t i = 0; i < XLENGTH(x); ++i) {
-    SEXP s = STRING_ELT(x, i);
-    if (s == NA_STRING) continue;
-    D.digits = charxp2arrayint(s, &D.count);
-    if (D.digits == nullptr) throw std::bad_alloc();
-    bool completed = false;
-    if (D.count > 0 && (D.acceptsLetters() || !has_letter(D.digits, D.count))) {
-      fit_to_base(D, base_length);
-      completed = D.generate_last_digit() >= 0 && D.count == D.size;
-    }
-    if (completed) {
-      for (uint32_t j = 0; j < D.count; ++j) text[j] = value_character(D.digits[j]);
-      SET_STRING_ELT(x, i, Rf_mkCharLenCE(text, int(D.count), CE_NATIVE));
-    } else {
-      SET_STRING_ELT(x, i, NA_STRING);
-    }
-    D.reset();
-    check_interrupt(i);
-  }
-}
+// Completes elements one by one with one document object. A base is read in
+// exactly the kind's base length: a shorter one with leading zeros, a longer
+// one cut to it, so that old check digits are computed again. Every
+// completed element therefore has exactly the kind's size.
+class Completer {
+ public:
+  explicit Completer(Ra& document)
+      : D(document),
+        k(document.sizeRaGenerateLastDigit()),
+        base_length(uint32_t(k) + 1),
+        letters_allowed(document.acceptsLetters()) {}
 
-void complete_integer64(SEXP x, Ra& D) {
-  const int32_t k = D.sizeRaGenerateLastDigit();
-  for (R_xlen_t i = 0; i < XLENGTH(x); ++i) {
-    int64_t v = read_integer64(x, i);
-    if (v == na_integer64) continue;
-    int64_t out = na_integer64;
-    if (fits_integer64(v, k + 1)) {
-      D.digits = bit642arrayint(v, &D.count, k, 11);
-      if (D.digits == nullptr) throw std::bad_alloc();
-      if (D.generate_last_digit() >= 0 && D.count == D.size) out = rebuild_number(D);
-      D.reset();
-    }
-    write_integer64(x, i, out);
-    check_interrupt(i);
+  // Runs the rule on the base held in D; false when the kind cannot make a
+  // document of it.
+  bool complete() {
+    return D.generate_last_digit() >= 0 && D.count == D.size;
   }
-}
 
-void complete_doubles(SEXP x, Ra& D) {
-  const int32_t k = D.sizeRaGenerateLastDigit();
-  for (R_xlen_t i = 0; i < XLENGTH(x); ++i) {
-    double v = REAL(x)[i];
-    if (std::isnan(v)) continue;
-    double out = NA_REAL;
-    if (fits_double(v, k + 1)) {
-      D.digits = double2arrayint(v, &D.count, k, 11);
-      if (D.digits == nullptr) throw std::bad_alloc();
-      // At most 15 digits: below 2^53, so the number is exact as a double.
-      if (D.generate_last_digit() >= 0 && D.count == D.size) out = double(rebuild_number(D));
+  void texts(SEXP x) {
+    char text[digit_capacity + 1];
+    R_xlen_t n = XLENGTH(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      SEXP s = STRING_ELT(x, i);
+      if (s == NA_STRING) continue;
+      bool letters;
+      D.count = charxp2arrayint(s, D.digits, &letters);
+      bool completed = false;
+      if (D.count > 0 && (letters_allowed || !letters)) {
+        if (D.count < base_length) widen(D, base_length);
+        D.count = base_length;
+        completed = complete();
+      }
+      if (completed) {
+        for (uint32_t j = 0; j < D.count; ++j) text[j] = value_character(D.digits[j]);
+        SET_STRING_ELT(x, i, Rf_mkCharLenCE(text, int(D.count), CE_NATIVE));
+      } else {
+        SET_STRING_ELT(x, i, NA_STRING);
+      }
       D.reset();
+      check_interrupt(i);
     }
-    REAL(x)[i] = out;
-    check_interrupt(i);
   }
-}
+
+  void integer64s(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      int64_t v = read_integer64(x, i);
+      if (v == na_integer64) continue;
+      int64_t out = na_integer64;
+      if (fits_integer64(v, int32_t(base_length))) {
+        D.count = bit642arrayint(v, D.digits, k);
+        if (complete()) out = rebuild_number(D);
+        D.reset();
+      }
+      write_integer64(x, i, out);
+      check_interrupt(i);
+    }
+  }
+
+  void doubles(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    double* values = REAL(x);
+    for (R_xlen_t i = 0; i < n; ++i) {
+      double v = values[i];
+      if (std::isnan(v)) continue;
+      double out = NA_REAL;
+      if (fits_double(v, int32_t(base_length))) {
+        D.count = double2arrayint(v, D.digits, k);
+        // At most 15 digits: below 2^53, so the number is exact as a double.
+        if (complete()) out = double(rebuild_number(D));
+        D.reset();
+      }
+      values[i] = out;
+      check_interrupt(i);
+    }
+  }
+
+ private:
+  Ra& D;
+  const int32_t k;
+  const uint32_t base_length;
+  const bool letters_allowed;
+};
 
 }  // namespace
 
 // [[Rcpp::export]]
 void generate_digit(Rcpp::RObject x, SEXP tipo) {
   std::unique_ptr<Ra> D = factoryRa(kind_name(tipo));
+  Completer completer(*D);
   if (TYPEOF(x) == REALSXP && is_bit64(x)) {
-    complete_integer64(x, *D);
+    completer.integer64s(x);
   } else if (TYPEOF(x) == REALSXP) {
-    complete_doubles(x, *D);
+    completer.doubles(x);
   } else if (TYPEOF(x) == STRSXP) {
-    complete_texts(x, *D);
+    completer.texts(x);
   }
 }

@@ -26,7 +26,7 @@ fi
 echo "== testthat"
 mkdir lib
 R CMD INSTALL -l lib "$tarball" >/dev/null
-R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
+NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
   library(testthat)
   res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
                                 package = "quintarel", load_package = "installed",
