@@ -1,0 +1,216 @@
+tipos <- names(tamanho_doc)
+
+# Status of a document of each kind whose last digit is wrong.
+status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, cei = 1L, cns = 2L)
+
+# `n` valid documents of `tipo` and the same with their last digit changed,
+# so that the forms are compared on failures as well as on successes.
+amostra <- function(tipo, n, zeros = 0L) {
+  docs <- documentos_validos(tipo, n, zeros = zeros)
+  pos <- tamanho_doc[[tipo]]
+  c(docs, trocar(docs, pos, (as.integer(substr(docs, pos, pos)) + 1L) %% 10L))
+}
+
+# The same documents in every form that holds them.
+em_formas <- function(docs, tipo) {
+  list(
+    formatado = formatar(docs, mascara_doc[[tipo]]),
+    factor = factor(docs),
+    factor_formatado = factor(formatar(docs, mascara_doc[[tipo]])),
+    ordered = factor(docs, ordered = TRUE),
+    double = as.double(docs),
+    integer64 = bit64::as.integer64(docs)
+  )
+}
+
+expect_same_answer <- function(formas, docs, tipo, n) {
+  esperado <- data.frame(
+    resultado = rep(c(TRUE, FALSE), each = n),
+    erros = rep(c(0L, status_ultimo[[tipo]]), each = n)
+  )
+  expect_identical(doc_diagnosticar(docs, tipo)[c("resultado", "erros")], esperado)
+  for (forma in names(formas)) {
+    got <- doc_diagnosticar(formas[[forma]], tipo)
+    expect_identical(got[c("resultado", "erros")], esperado, label = paste(tipo, forma))
+    expect_identical(doc_validar(formas[[forma]], tipo), esperado$resultado,
+                     label = paste(tipo, forma))
+  }
+}
+
+test_that("every form of a document gives the same answer", {
+  set.seed(11)
+  for (tipo in tipos) {
+    docs <- amostra(tipo, 30)
+    expect_same_answer(em_formas(docs, tipo), docs, tipo, 30)
+  }
+})
+
+test_that("integers are read as numbers, with the leading zeros they lost", {
+  set.seed(12)
+  for (tipo in tipos) {
+    # At most nine significant digits, so that every document fits an integer.
+    docs <- amostra(tipo, 30, zeros = tamanho_doc[[tipo]] - 9L)
+    formas <- c(em_formas(docs, tipo), list(integer = as.integer(docs)))
+    expect_same_answer(formas, docs, tipo, 30)
+  }
+  expect_identical(doc_validar(c(1234567890, 12345678909)), c(TRUE, TRUE))
+  expect_identical(doc_validar(1234567890L), TRUE)
+  expect_identical(doc_validar(bit64::as.integer64("12345678909")), TRUE)
+})
+
+test_that("a missing value in any form is invalid with status 3", {
+  faltantes <- list(
+    character = c(NA_character_, NA_character_),
+    double = c(NA_real_, NaN),
+    integer = c(NA_integer_, NA_integer_),
+    integer64 = bit64::as.integer64(c(NA, NA)),
+    factor = factor(c(NA_character_, NA_character_)),
+    factor_nivel_na = addNA(factor(c(NA_character_, NA_character_))),
+    ordered = factor(c(NA_character_, NA_character_), ordered = TRUE),
+    logical = c(NA, NA)
+  )
+  for (tipo in tipos) {
+    for (forma in names(faltantes)) {
+      got <- doc_diagnosticar(faltantes[[forma]], tipo)
+      expect_identical(got$resultado, c(FALSE, FALSE), label = paste(tipo, forma))
+      expect_identical(got$erros, c(3L, 3L), label = paste(tipo, forma))
+      expect_identical(doc_validar(faltantes[[forma]], tipo), c(FALSE, FALSE))
+    }
+  }
+})
+
+test_that("a number no document can be is invalid with status 3", {
+  set.seed(13)
+  for (tipo in tipos) {
+    doc <- documentos_validos(tipo, 1)
+    d <- as.double(doc)
+    big <- bit64::as.integer64(doc)
+    # A digit before the document: one digit too many, whatever the document.
+    longo <- paste0("1", doc)
+    impossiveis <- list(
+      double = c(-d, Inf, -Inf, d + 0.5, as.double(longo)),
+      integer64 = c(-big, bit64::as.integer64(longo),
+                    bit64::as.integer64("9223372036854775807")),
+      integer = c(-1234L, -.Machine$integer.max)
+    )
+    expect_identical(doc_validar(d, tipo), TRUE)
+    for (forma in names(impossiveis)) {
+      x <- impossiveis[[forma]]
+      got <- doc_diagnosticar(x, tipo)
+      expect_identical(got$resultado, rep(FALSE, length(x)), label = paste(tipo, forma))
+      expect_identical(got$erros, rep(3L, length(x)), label = paste(tipo, forma))
+    }
+  }
+  # Numbers that would pass the checks if they were read digit by digit.
+  expect_identical(doc_diagnosticar(c(-12345678909, 12345678909.7, 0), "cpf")$erros,
+                   c(3L, 3L, 3L))
+  expect_identical(doc_diagnosticar(-111222333443, "cei")$erros, 3L)
+  expect_identical(doc_diagnosticar(c(-100000000080000, -100000000000007), "cns")$erros,
+                   c(3L, 3L))
+})
+
+vazios <- list(
+  character = character(0), factor = factor(character(0)),
+  ordered = factor(character(0), ordered = TRUE), double = double(0),
+  integer = integer(0), integer64 = bit64::integer64(0), logical = logical(0)
+)
+
+test_that("an empty vector gives an empty result", {
+  for (tipo in tipos) {
+    for (forma in names(vazios)) {
+      x <- vazios[[forma]]
+      expect_identical(doc_validar(x, tipo), logical(0), label = paste(tipo, forma))
+      got <- doc_diagnosticar(x, tipo)
+      expect_s3_class(got, "data.frame")
+      expect_identical(names(got), c("dado", "resultado", "erros"))
+      expect_identical(nrow(got), 0L)
+      expect_identical(got$dado, x, label = paste(tipo, forma))
+      expect_identical(got$resultado, logical(0))
+      expect_identical(got$erros, integer(0))
+    }
+  }
+})
+
+test_that("the diagnosis holds x itself in \"dado\", in its own form", {
+  docs <- c("111.444.777-35", "111.444.777-36", "111.111.111-11", NA)
+  formas <- list(
+    character = docs, factor = factor(docs), ordered = factor(docs, ordered = TRUE),
+    double = c(11144477735, 11144477736, 11111111111, NA),
+    integer = c(1234567890L, 1234567891L, NA),
+    integer64 = bit64::as.integer64(c("11144477735", "11144477736", NA)),
+    logical = c(NA, NA)
+  )
+  for (forma in names(formas)) {
+    x <- formas[[forma]]
+    got <- doc_diagnosticar(x)
+    expect_identical(names(got), c("dado", "resultado", "erros"))
+    expect_identical(got$dado, x, label = forma)
+    expect_type(got$resultado, "logical")
+    expect_type(got$erros, "integer")
+  }
+  expect_identical(
+    doc_diagnosticar(c("012.345.678-90", "111.111.111-11")),
+    data.frame(dado = c("012.345.678-90", "111.111.111-11"), resultado = c(TRUE, FALSE),
+               erros = c(0L, 3L), stringsAsFactors = FALSE)
+  )
+})
+
+test_that("doc_validar() keeps the names of x in every form", {
+  nomes <- c("ana", "bia", "caio")
+  formas <- list(
+    character = c("111.444.777-35", "111.444.777-36", NA),
+    factor = factor(c("111.444.777-35", "111.444.777-36", NA)),
+    double = c(11144477735, 11144477736, NA),
+    integer = c(1234567890L, 1234567891L, NA),
+    integer64 = bit64::as.integer64(c("11144477735", "11144477736", NA))
+  )
+  for (forma in names(formas)) {
+    x <- formas[[forma]]
+    names(x) <- nomes
+    expect_identical(doc_validar(x), c(ana = TRUE, bia = FALSE, caio = FALSE), label = forma)
+  }
+  x <- c(NA, NA)
+  names(x) <- c("a", "b")
+  expect_identical(doc_validar(x), c(a = FALSE, b = FALSE))
+})
+
+test_that("validation leaves the caller's object and its attributes alone", {
+  # Each maker builds the object afresh, so the check compares with a value
+  # that the calls under test never saw.
+  makers <- list(
+    character = function() structure(c(a = "111.444.777-35", b = "12"), fonte = "rh"),
+    factor = function() structure(factor(c(a = "111.444.777-35", b = "12")), fonte = "rh"),
+    ordered = function() factor(c("111.444.777-35", "12"), ordered = TRUE),
+    double = function() structure(c(a = 11144477735, b = 12), fonte = "rh"),
+    integer = function() structure(c(a = 1234567890L, b = 12L), fonte = "rh"),
+    integer64 = function() {
+      x <- bit64::as.integer64(c("11144477735", "12"))
+      names(x) <- c("a", "b")
+      x
+    },
+    logical = function() c(a = NA, b = NA)
+  )
+  for (forma in names(makers)) {
+    x <- makers[[forma]]()
+    doc_validar(x)
+    doc_diagnosticar(x)
+    expect_identical(x, makers[[forma]](), label = forma)
+  }
+})
+
+test_that("a vector is judged as each of its elements is judged alone", {
+  set.seed(14)
+  for (tipo in tipos) {
+    docs <- c(amostra(tipo, 10), "", "1", "12", NA, strrep("1", tamanho_doc[[tipo]]),
+              paste0(documentos_validos(tipo, 1), "9"))
+    juntos <- doc_diagnosticar(docs, tipo)
+    um_a_um <- do.call(rbind, lapply(docs, doc_diagnosticar, tipo = tipo))
+    expect_identical(juntos, um_a_um, label = tipo)
+    numeros <- c(as.double(amostra(tipo, 10)), NA, -1, 0.5)
+    expect_identical(
+      doc_validar(numeros, tipo),
+      vapply(numeros, doc_validar, logical(1), tipo = tipo),
+      label = tipo
+    )
+  }
+})

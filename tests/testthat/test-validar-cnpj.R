@@ -1,0 +1,44 @@
+cnpj <- casos(
+  "11.222.333/0001-81",   TRUE,  0,
+  "11222333000181",       TRUE,  0,
+  "20000000000107",       TRUE,  0,
+  "A1B2C3D4000193",       TRUE,  0,  # alphanumeric: a letter counts as its code minus 48
+  "a1b2c3d4000193",       TRUE,  0,  # lower case reads as upper case
+  "A1.B2C.3D4/0001-93",   TRUE,  0,
+  "11AA22BB000104",       TRUE,  0,
+  "11222333000191",       FALSE, 1,
+  "11222333000192",       FALSE, 1,  # both check digits wrong: the first is reported
+  "11222333000182",       FALSE, 2,
+  "A1B2C3D40001A3",       FALSE, 1,  # a letter in a check position never matches
+  "A1B2C3D400019A",       FALSE, 2,
+  "11.222.333/0001-8l",   FALSE, 2,
+  "12",                   FALSE, 1,  # twelve zeros, then 1 and 2
+  "11111111111111",       FALSE, 3,  # all values equal
+  "AAAAAAAAAAAAAA",       FALSE, 3,
+  "00000000000000",       FALSE, 3,
+  "7",                    FALSE, 3,
+  "",                     FALSE, 3,
+  "11222333000181999",    FALSE, 3,  # more values than a CNPJ has
+  "A1B2C3D4000193X",      FALSE, 3,
+  NA,                     FALSE, 3
+)
+
+test_that("CNPJ: result and status of each row", {
+  got <- doc_diagnosticar(cnpj$x, "cnpj")
+  expect_identical(got$resultado, cnpj$valid)
+  expect_identical(got$erros, cnpj$status)
+  expect_identical(doc_validar(cnpj$x, "cnpj"), cnpj$valid)
+})
+
+test_that("random CNPJs validate; another digit in a check position fails that check", {
+  set.seed(202)
+  docs <- c(documentos_validos("cnpj", 60), documentos_validos("cnpj", 60, letras = TRUE))
+  got <- doc_diagnosticar(c(docs, tolower(docs)), "cnpj")
+  expect_true(all(got$resultado))
+  expect_identical(got$erros, rep(0L, 240))
+  for (check in 1:2) {
+    got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cnpj[check]), "cnpj")
+    expect_false(any(got$resultado))
+    expect_identical(got$erros, rep(check, 9 * 120))
+  }
+})

@@ -1,0 +1,62 @@
+cns <- casos(
+  # Definitive: base, 0, 0, marker, check digit.
+  "100000000000007",     TRUE,  0,
+  "100 0000 0000 0007",  TRUE,  0,
+  "200000000000003",     TRUE,  0,
+  "100000000080000",     TRUE,  0,  # remainder 0: check digit 0, marker 0
+  "100000000020008",     TRUE,  0,
+  "110000000000004",     TRUE,  0,
+  "100000010000018",     TRUE,  0,  # remainder 1: marker 1, check digit 8
+  "300000000000018",     TRUE,  0,  # first digits 0 and 3 to 6 are definitive too
+  "500000000000002",     TRUE,  0,
+  "10006",               TRUE,  0,  # read as 000000000010006
+  "100000000000008",     FALSE, 2,  # wrong check digit
+  "100000000000017",     FALSE, 2,  # wrong marker
+  "100000000000107",     FALSE, 2,  # position 12 not 0
+  "100000000001007",     FALSE, 2,  # position 11 not 0
+  "100000010000008",     FALSE, 2,  # remainder 1 without its marker
+  "100000010000010",     FALSE, 2,
+  "1234",                FALSE, 2,  # read with a leading zero: definitive
+  # Provisional: first digit 7, 8 or 9, weighted sum divisible by 11.
+  "700000000000110",     TRUE,  0,
+  "700000000000001",     FALSE, 1,
+  "800000000000003",     FALSE, 1,
+  "111111111111111",     FALSE, 3,  # all values equal
+  "9",                   FALSE, 3,
+  "",                    FALSE, 3,
+  "1000000000000071234", FALSE, 3,  # more values than a CNS has
+  "7000000000001101",    FALSE, 3,
+  "10000000000000A",     FALSE, 3,  # a letter
+  NA,                    FALSE, 3
+)
+
+test_that("CNS: result and status of each row", {
+  got <- doc_diagnosticar(cns$x, "cns")
+  expect_identical(got$resultado, cns$valid)
+  expect_identical(got$erros, cns$status)
+  expect_identical(doc_validar(cns$x, "cns"), cns$valid)
+})
+
+test_that("random definitive CNS validate; another digit in its last four positions fails", {
+  set.seed(505)
+  docs <- documentos_validos("cns", 100)
+  got <- doc_diagnosticar(docs, "cns")
+  expect_true(all(got$resultado))
+  expect_identical(got$erros, rep(0L, 100))
+  for (pos in 12:15) {
+    got <- doc_diagnosticar(com_outro_digito(docs, pos), "cns")
+    expect_false(any(got$resultado))
+    expect_identical(got$erros, rep(2L, 900))
+  }
+})
+
+test_that("random provisional CNS validate; another last digit fails the sum", {
+  set.seed(506)
+  docs <- documentos_validos("cns", 100, forma = "provisorio")
+  got <- doc_diagnosticar(docs, "cns")
+  expect_true(all(got$resultado))
+  expect_identical(got$erros, rep(0L, 100))
+  got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cns), "cns")
+  expect_false(any(got$resultado))
+  expect_identical(got$erros, rep(1L, 900))
+})
