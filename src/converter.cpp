@@ -15,18 +15,22 @@ int64_t text_digits(SEXP s) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(s));
   uint64_t v = 0;
   bool any_digit = false;
+  // Significant digits, counted from the first non-zero one: up to 18 always
+  // fit, so the loop needs no overflow test of its own.
+  uint32_t significant = 0;
   for (; *p != 0; ++p) {
-    unsigned char c = *p;
-    if (c >= '0' && c <= '9') {
-      uint64_t d = c - '0';
-      if (v > (uint64_t(INT64_MAX) - d) / 10) return na_integer64;
+    uint32_t d = uint32_t(*p) - '0';
+    if (d < 10) {
       v = v * 10 + d;
+      significant += (significant != 0) | (d != 0);
       any_digit = true;
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+    } else if ((uint32_t(*p | 0x20) - 'a') < 26) {
       return na_integer64;
     }
   }
-  return any_digit ? int64_t(v) : na_integer64;
+  if (!any_digit || significant > 19 || (significant == 19 && v > uint64_t(INT64_MAX)))
+    return na_integer64;
+  return int64_t(v);
 }
 
 // Makes the integer64 vector straight from the digits of each text: handing
