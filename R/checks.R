@@ -1,5 +1,10 @@
 kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
 
+# Positions of a complete document and of its base (the document without its
+# check digits) for each kind.
+kind_size <- c(cpf = 11L, cnpj = 14L, pis = 11L, cei = 12L, cns = 15L)
+kind_base_size <- c(cpf = 9L, cnpj = 12L, pis = 10L, cei = 11L, cns = 11L)
+
 quintarel_abort <- function(message, class, call) {
   stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
 }
@@ -60,4 +65,26 @@ describe_type <- function(x) {
     return("a data frame")
   }
   paste0("an object of class \"", class(x)[1L], "\"")
+}
+
+check_n <- function(n, call = sys.call(-1)) {
+  if (!is.numeric(n) || inherits(n, "integer64") || length(n) != 1L || is.na(n) ||
+      !is.finite(n) || n < 0 || n != trunc(n)) {
+    quintarel_abort(
+      "`n` must be a single non-negative whole number.",
+      "quintarel_error_n", call
+    )
+  }
+  as.double(n)
+}
+
+# A flag is one TRUE or FALSE; the error class is named after the argument.
+check_flag <- function(value, arg, call = sys.call(-1)) {
+  if (!is.logical(value) || length(value) != 1L || is.na(value)) {
+    quintarel_abort(
+      sprintf("`%s` must be a single `TRUE` or `FALSE`.", arg),
+      paste0("quintarel_error_", arg), call
+    )
+  }
+  value
 }

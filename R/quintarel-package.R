@@ -2,17 +2,33 @@
 #'
 #' Validates CPF, CNPJ (numeric and alphanumeric), PIS, CEI and CNS numbers
 #' against their check digits, says which check failed, completes bases with
-#' their check digits and converts document texts to `integer64`.
+#' their check digits, converts document texts to `integer64`, writes
+#' documents in a canonical form or in the usual masks and generates random
+#' valid ones.
 #'
+#' Checking:
 #' * [doc_validar()]: `TRUE` or `FALSE` for every value.
 #' * [doc_diagnosticar()]: the value, the result and a status code that says
 #'   which check failed.
+#'
+#' Making and converting:
 #' * [doc_completar()]: completes bases with their check digits.
+#' * [doc_gerar()]: random valid documents for tests and examples.
 #' * [doc_integer64()]: converts document values to [bit64::integer64].
 #'
-#' Every function takes character vectors (formatted or bare), factors,
-#' doubles, integers and `integer64` vectors, makes one pass over them in
-#' C++ and allocates nothing per element.
+#' Writing:
+#' * [doc_normalizar()]: the canonical text of each value (bare, leading
+#'   zeros restored), which makes texts, numbers and `integer64` comparable.
+#' * [doc_formatar()]: the usual mask of each kind, such as
+#'   `000.000.000-00` for a CPF.
+#'
+#' Every function that reads document values takes character vectors
+#' (formatted or bare), factors, doubles, integers and `integer64` vectors.
+#' Validation, completion and conversion make one pass over them in C++ and
+#' allocate nothing per element; the writing functions and [doc_gerar()]
+#' are vectorised R on top of them.
+#' `vignette("quintarel")` walks through cleaning a register of 100,000
+#' rows.
 #'
 #' @keywords internal
 #' @useDynLib quintarel, .registration = TRUE

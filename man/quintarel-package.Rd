@@ -8,20 +8,40 @@
 \description{
 Validates CPF, CNPJ (numeric and alphanumeric), PIS, CEI and CNS numbers
 against their check digits, says which check failed, completes bases with
-their check digits and converts document texts to \code{integer64}.
+their check digits, converts document texts to \code{integer64}, writes
+documents in a canonical form or in the usual masks and generates random
+valid ones.
 }
 \details{
+Checking:
 \itemize{
 \item \code{\link[=doc_validar]{doc_validar()}}: \code{TRUE} or \code{FALSE} for every value.
 \item \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}: the value, the result and a status code that says
 which check failed.
+}
+
+Making and converting:
+\itemize{
 \item \code{\link[=doc_completar]{doc_completar()}}: completes bases with their check digits.
+\item \code{\link[=doc_gerar]{doc_gerar()}}: random valid documents for tests and examples.
 \item \code{\link[=doc_integer64]{doc_integer64()}}: converts document values to \link[bit64:bit64-package]{bit64::integer64}.
 }
 
-Every function takes character vectors (formatted or bare), factors,
-doubles, integers and \code{integer64} vectors, makes one pass over them in
-C++ and allocates nothing per element.
+Writing:
+\itemize{
+\item \code{\link[=doc_normalizar]{doc_normalizar()}}: the canonical text of each value (bare, leading
+zeros restored), which makes texts, numbers and \code{integer64} comparable.
+\item \code{\link[=doc_formatar]{doc_formatar()}}: the usual mask of each kind, such as
+\verb{000.000.000-00} for a CPF.
+}
+
+Every function that reads document values takes character vectors
+(formatted or bare), factors, doubles, integers and \code{integer64} vectors.
+Validation, completion and conversion make one pass over them in C++ and
+allocate nothing per element; the writing functions and \code{\link[=doc_gerar]{doc_gerar()}}
+are vectorised R on top of them.
+\code{vignette("quintarel")} walks through cleaning a register of 100,000
+rows.
 }
 \author{
 \strong{Maintainer}: quintarel developers \email{quintarel@example.org}

@@ -1,0 +1,92 @@
+#' Generate random valid document numbers
+#'
+#' `doc_gerar()` draws `n` random bases of the kind `tipo` and completes them
+#' with their check digits with [doc_completar()], so every value it gives
+#' passes [doc_validar()]. It is meant for test data and examples: the
+#' numbers are made up and may belong to a real person or company.
+#'
+#' The bases are drawn with R's random number generator, so [set.seed()]
+#' reproduces them. Every position of the base is drawn uniformly; a number
+#' that [doc_validar()] rejects although its check digits are right, one
+#' with all its digits equal such as `111.111.111-11`, is drawn again.
+#'
+#' A CNS is always a definitive number: its first digit is 1 or 2. With
+#' `alfanumerico = TRUE` a CNPJ has its twelve base positions drawn from
+#' the digits and the upper-case letters A to Z, with at least one letter
+#' in each; its two check digits are digits, as always. The alphanumeric
+#' form exists only for a CNPJ: `alfanumerico = TRUE` with any other `tipo`
+#' is an error.
+#'
+#' @param n Number of documents: a single non-negative whole number.
+#' @inheritParams doc_validar
+#' @param formatado `TRUE` to write the documents in the mask of the kind
+#'   (see [doc_formatar()]), `FALSE` (the default) for bare text.
+#' @param alfanumerico `TRUE` for alphanumeric CNPJ (letters in the base
+#'   positions), `FALSE` (the default) for numeric documents.
+#' @return A character vector of `n` valid documents, without names and
+#'   never `NA`: bare text of exactly the kind's size, or the mask of the
+#'   kind when `formatado = TRUE`.
+#' @examples
+#' set.seed(1)
+#' doc_gerar(3)
+#' doc_gerar(2, tipo = "cnpj", formatado = TRUE)
+#' doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
+#' doc_gerar(2, tipo = "cns", formatado = TRUE)
+#' doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
+#' @export
+doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE) {
+  n <- check_n(n)
+  tipo <- check_tipo(tipo)
+  formatado <- check_flag(formatado, "formatado")
+  alfanumerico <- check_flag(alfanumerico, "alfanumerico")
+  if (alfanumerico && tipo != "cnpj") {
+    quintarel_abort(
+      sprintf(
+        '`alfanumerico = TRUE` needs `tipo = "cnpj"`, not "%s": only a CNPJ has letters.',
+        tipo
+      ),
+      "quintarel_error_alfanumerico", sys.call()
+    )
+  }
+  draw <- if (alfanumerico) draw_alphanumeric else draw_number
+  out <- draw_valid(n, tipo, draw, letters = alfanumerico)
+  if (formatado) out <- doc_formatar(out, tipo)
+  out
+}
+
+# `n` canonical documents completed from bases made by `draw(n, tipo)`.
+# Draws that fail are drawn again: a number with all its digits equal, which
+# validation rejects, and, when `letters` is TRUE, a base without a letter.
+# Both are rare, so the loop almost always ends after one pass.
+draw_valid <- function(n, tipo, draw, letters) {
+  out <- character(n)
+  todo <- seq_len(n)
+  while (length(todo) > 0L) {
+    docs <- doc_completar(draw(length(todo), tipo), tipo)
+    ok <- doc_validar(docs, tipo)
+    if (letters) ok <- ok & grepl("[A-Z]", docs, perl = TRUE)
+    out[todo[ok]] <- doc_normalizar(docs[ok], tipo)
+    todo <- todo[!ok]
+  }
+  out
+}
+
+# A numeric base is drawn as one whole number, uniform over all bases of the
+# kind: the same distribution as drawing each digit, and far fewer strings
+# to build. Completion and the canonical form then work on numbers.
+draw_number <- function(n, tipo) {
+  width <- kind_base_size[[tipo]]
+  if (tipo == "cns") {
+    # Only a definitive CNS, first digit 1 or 2, is made from a base.
+    return(sample.int(2L, n, replace = TRUE) * 10^(width - 1L) +
+             (sample.int(10^(width - 1L), n, replace = TRUE) - 1))
+  }
+  sample.int(10^width, n, replace = TRUE) - 1
+}
+
+draw_alphanumeric <- function(n, tipo) {
+  width <- kind_base_size[[tipo]]
+  symbols <- c(0:9, LETTERS)
+  drawn <- matrix(symbols[sample.int(36L, n * width, replace = TRUE)], nrow = n)
+  do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+}

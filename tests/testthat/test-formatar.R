@@ -1,0 +1,49 @@
+masks <- data.frame(
+  tipo = c("cpf", "cpf", "cnpj", "cnpj", "pis", "cei", "cns"),
+  x = c("11144477735", "1234567890", "11222333000181", "a1b2c3d4000193", "12030405061",
+        "123456789012", "100000000000007"),
+  expected = c("111.444.777-35", "012.345.678-90", "11.222.333/0001-81",
+               "A1.B2C.3D4/0001-93", "120.30405.06-1", "12.345.67890/12",
+               "100 0000 0000 0007")
+)
+
+test_that("each kind gets its mask", {
+  got <- mapply(doc_formatar, masks$x, masks$tipo, USE.NAMES = FALSE)
+  expect_identical(got, masks$expected)
+})
+
+test_that("the mask is built on the canonical form, whatever the input form", {
+  expect_identical(doc_formatar(1234567890), "012.345.678-90")
+  expect_identical(doc_formatar(bit64::as.integer64("1234567890")), "012.345.678-90")
+  expect_identical(doc_formatar("012 345 678 90"), "012.345.678-90")
+  expect_identical(doc_formatar(1222333000181, "cnpj"), "01.222.333/0001-81")
+  expect_identical(doc_formatar(7, "cns"), "000 0000 0000 0007")
+})
+
+test_that("NA where the canonical form is NA, names kept", {
+  expect_identical(
+    doc_formatar(c(a = "111.444.777-35-1", b = "12345678X", c = "", d = NA, e = "191")),
+    c(a = NA, b = NA, c = NA, d = NA, e = "000.000.001-91")
+  )
+  expect_identical(doc_formatar(c(-1, 1.5, NaN), "pis"), rep(NA_character_, 3))
+  expect_identical(doc_formatar(character(0), "cei"), character(0))
+})
+
+test_that("the canonical form of a formatted value is the canonical form of the value", {
+  set.seed(21)
+  for (k in c("cpf", "cnpj", "pis", "cei", "cns")) {
+    valid <- doc_gerar(100, k)
+    x <- c(valid, sub("^0+", "", valid), paste0(valid, "1"), doc_formatar(valid, k), "", NA,
+           "12", "1a2")
+    expect_identical(doc_normalizar(doc_formatar(x, k), k), doc_normalizar(x, k), info = k)
+    expect_identical(doc_validar(doc_formatar(x, k), k), doc_validar(x, k), info = k)
+  }
+  alnum <- doc_gerar(100, "cnpj", alfanumerico = TRUE)
+  x <- c(alnum, tolower(alnum))
+  expect_identical(doc_normalizar(doc_formatar(x, "cnpj"), "cnpj"), doc_normalizar(x, "cnpj"))
+})
+
+test_that("arguments are checked like everywhere else", {
+  expect_error(doc_formatar("1", NA_character_), class = "quintarel_error_tipo")
+  expect_error(doc_formatar(list("111.444.777-35")), class = "quintarel_error_x")
+})
