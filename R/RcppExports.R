@@ -2,14 +2,14 @@
 # Generator token: 10BE3573-1514-4C36-9D1C-5A225CD40393
 
 converter_ra_ <- function(x) {
-    .Call('_quintarel_converter_ra_', PACKAGE = 'quintarel', x)
+    .Call(`_quintarel_converter_ra_`, x)
 }
 
 valida_ra <- function(x, tipo, retorna_df) {
-    .Call('_quintarel_valida_ra', PACKAGE = 'quintarel', x, tipo, retorna_df)
+    .Call(`_quintarel_valida_ra`, x, tipo, retorna_df)
 }
 
 generate_digit <- function(x, tipo) {
-    invisible(.Call('_quintarel_generate_digit', PACKAGE = 'quintarel', x, tipo))
+    invisible(.Call(`_quintarel_generate_digit`, x, tipo))
 }
 

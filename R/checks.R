@@ -22,7 +22,8 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
 
 # The forms the native routines read: character, factor (its labels),
 # double and integer64. Integers become doubles, an ordered factor a plain
-# factor, and an all-missing logical vector missing texts.
+# factor, and an all-missing logical vector missing texts. A number with a
+# class of its own (a date, a time, a duration) is not a document number.
 check_x <- function(x, call = sys.call(-1)) {
   if (is.character(x) || identical(oldClass(x), "factor")) {
     return(x)
@@ -36,10 +37,10 @@ check_x <- function(x, call = sys.call(-1)) {
     }
     return(x)
   }
-  if (is.double(x)) {
+  if (is.double(x) && is.null(oldClass(x))) {
     return(x)
   }
-  if (is.integer(x)) {
+  if (is.integer(x) && is.null(oldClass(x))) {
     return(as.double(x))
   }
   if (is.logical(x) && all(is.na(x))) {

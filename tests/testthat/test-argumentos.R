@@ -27,7 +27,9 @@ test_that("`tipo` is read in any case", {
 
 test_that("`x` must hold document values", {
   ruins <- list(list("11144477735"), data.frame(x = "11144477735"), NULL, TRUE,
-                c(NA, FALSE), 1i, function() "11144477735", as.raw(1))
+                c(NA, FALSE), 1i, function() "11144477735", as.raw(1),
+                # numbers with a meaning of their own are not document numbers
+                as.Date("2024-01-01"), Sys.time(), as.difftime(1, units = "secs"))
   for (f in names(funcoes)) {
     for (x in ruins) {
       expect_error(funcoes[[f]](x, "cpf"), class = "quintarel_error_x",
