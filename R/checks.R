@@ -10,8 +10,10 @@ quintarel_abort <- function(message, class, call) {
 }
 
 check_tipo <- function(tipo, call = sys.call(-1)) {
+  # Matched byte by byte first: tolower() fails on text that is not valid in
+  # its encoding, and a kind name is plain ASCII anyway.
   if (!is.character(tipo) || length(tipo) != 1L || is.na(tipo) ||
-      !tolower(tipo) %in% kinds) {
+      !grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) || !tolower(tipo) %in% kinds) {
     quintarel_abort(
       sprintf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
       "quintarel_error_tipo", call
@@ -24,20 +26,29 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
 # double and integer64. Integers become doubles, an ordered factor a plain
 # factor, and an all-missing logical vector missing texts. A number with a
 # class of its own (a date, a time, a duration) is not a document number.
+# Dimensions and classes of text are dropped: the routines read a plain
+# vector, element by element.
 check_x <- function(x, call = sys.call(-1)) {
-  if (is.character(x) || identical(oldClass(x), "factor")) {
+  if (identical(oldClass(x), "factor")) {
+    return(x)
+  }
+  if (is.character(x)) {
+    if (!is.null(dim(x)) || !is.null(oldClass(x))) {
+      x <- structure(as.vector(unclass(x)), names = names(x))
+    }
     return(x)
   }
   if (is.factor(x)) {
     return(structure(unclass(x), levels = levels(x), class = "factor"))
   }
   if (inherits(x, "integer64")) {
-    if (!identical(oldClass(x)[1L], "integer64")) {
-      x <- structure(unclass(x), class = "integer64")
+    if (!identical(oldClass(x), "integer64") || !is.null(dim(x))) {
+      x <- structure(as.vector(unclass(x)), names = names(x), class = "integer64")
     }
     return(x)
   }
   if (is.double(x) && is.null(oldClass(x))) {
+    if (!is.null(dim(x))) x <- as.vector(x)
     return(x)
   }
   if (is.integer(x) && is.null(oldClass(x))) {

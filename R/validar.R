@@ -49,7 +49,7 @@ doc_validar <- function(x, tipo = "cpf") {
 #' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, numbered from 1, and three
 #'   columns: `dado`, `x` itself with its names (a factor stays a factor,
-#'   text never becomes one);
+#'   text never becomes one; a matrix or array loses its dimensions);
 #'   `resultado`, as [doc_validar()] gives it; `erros`, the integer status
 #'   code (see Status codes), never `NA`. A missing value gives `FALSE` and 3.
 #' @examples
@@ -64,8 +64,10 @@ doc_diagnosticar <- function(x, tipo = "cpf") {
   if (!is.null(names(x)) || !identical(y, x)) {
     # `dado` is `x` as given, names included, whatever form it was read in;
     # the rows keep their plain numbers.
+    dado <- x
+    if (!is.null(dim(dado))) dim(dado) <- NULL
     out <- structure(
-      list(dado = x, resultado = out[["resultado"]], erros = out[["erros"]]),
+      list(dado = dado, resultado = out[["resultado"]], erros = out[["erros"]]),
       row.names = c(NA_integer_, -length(x)), class = "data.frame"
     )
   }
