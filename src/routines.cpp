@@ -86,7 +86,8 @@ void check_interrupt(R_xlen_t i) {
 }
 
 // Judges elements one by one with one document object. Each element arrives
-// decoded into D (or rejected unread), is checked, and leaves D reset.
+// decoded into D (or rejected unread), is checked, and leaves D reset. The
+// status codes are kept only when `err` is given.
 class Validator {
  public:
   Validator(Ra& document, int* res, int* err)
@@ -105,13 +106,13 @@ class Validator {
       result = D.validate();
     }
     res[i] = result;
-    err[i] = D.status;
+    if (err != nullptr) err[i] = D.status;
     D.reset();
   }
 
-  void reject(R_xlen_t i) {
+  void reject(R_xlen_t i) const {
     res[i] = FALSE;
-    err[i] = 3;
+    if (err != nullptr) err[i] = 3;
   }
 
   void texts(SEXP x) {
@@ -149,7 +150,7 @@ class Validator {
         reject(i);
       } else {
         res[i] = level_res[code - 1];
-        err[i] = level_err[code - 1];
+        if (err != nullptr) err[i] = level_err[code - 1];
       }
       check_interrupt(i);
     }
@@ -199,13 +200,15 @@ class Validator {
 // [[Rcpp::export]]
 SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   R_xlen_t n = Rf_xlength(x);
-  Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
-  Rcpp::Shield<SEXP> erros(Rf_allocVector(INTSXP, n));
   const char* kind = kind_name(tipo);
   bool as_data_frame = first_flag(retorna_df);
+  // The status codes are a column of the data frame only: the logical result
+  // alone costs no more than its own vector.
+  Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
+  Rcpp::Shield<SEXP> erros(as_data_frame ? Rf_allocVector(INTSXP, n) : R_NilValue);
   std::unique_ptr<Ra> D = factoryRa(kind);
   int* res = LOGICAL(resultado);
-  int* err = INTEGER(erros);
+  int* err = as_data_frame ? INTEGER(erros) : nullptr;
   Validator validator(*D, res, err);
 
   if (is_factor(x)) {
@@ -218,8 +221,7 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
     validator.doubles(x);
   } else {
     // Not a form of document values: every element is rejected unread.
-    std::fill(res, res + n, FALSE);
-    std::fill(err, err + n, 3);
+    for (R_xlen_t i = 0; i < n; ++i) validator.reject(i);
   }
 
   if (!as_data_frame) return resultado;
@@ -237,13 +239,6 @@ int64_t rebuild_number(const Ra& D) {
   return s;
 }
 
-// 0 to 9 become their digit; a letter of an alphanumeric CNPJ base is
-// written back as its upper-case letter.
-char value_character(int32_t v) {
-  if (v >= 0 && v <= 9) return boost::lexical_cast<char>(v);
-  return static_cast<char>(v + '0');
-}
-
 // Completes elements one by one with one document object. A base is read in
 // exactly the kind's base length: a shorter one with leading zeros, a longer
 // one cut to it, so that old check digits are computed again. Every
@@ -254,7 +249,18 @@ class Completer {
       : D(document),
         k(document.sizeRaGenerateLastDigit()),
         base_length(uint32_t(k) + 1),
-        letters_allowed(document.acceptsLetters()) {}
+        letters_allowed(document.acceptsLetters()) {
+    // Converted once per call: converting every position of every element
+    // cost as much as R's own making of the strings.
+    for (int32_t v = 0; v <= 9; ++v) digit_characters[v] = boost::lexical_cast<char>(v);
+  }
+
+  // 0 to 9 become their digit; a letter of an alphanumeric CNPJ base is
+  // written back as its upper-case letter.
+  char value_character(int32_t v) const {
+    if (v >= 0 && v <= 9) return digit_characters[v];
+    return static_cast<char>(v + '0');
+  }
 
   // Runs the rule on the base held in D; false when the kind cannot make a
   // document of it.
@@ -326,6 +332,7 @@ class Completer {
   const int32_t k;
   const uint32_t base_length;
   const bool letters_allowed;
+  char digit_characters[10];
 };
 
 }  // namespace
