@@ -17,14 +17,18 @@
 #   QUINTAREL_VALGRIND_HOSTIL_N  random values per kind and form of the
 #                              hostile-input test under valgrind (default 30;
 #                              the sanitizer part uses the test's own 150).
+#   QUINTAREL_VALGRIND_ORIGINS=1  add --track-origins=yes, which tells where
+#                              an uninitialised value came from and doubles
+#                              the time of the valgrind part.
 #   QUINTAREL_MEMCHECK_KEEP=1  keep the work directory with the builds and
 #                              the logs (its path is printed).
 #
-# Each build goes to a temporary library, with its flags in a temporary
-# R_MAKEVARS_USER file: src/Makevars and ~/.R/Makevars are never read or
-# written. The slow tests (10 million elements, the long hostile run) stay
-# skipped: their variables are removed from the environment. Reads no stdin.
-# Needs gcc with its libasan and libubsan, and valgrind.
+# Each build is made from a copy of the sources and goes to a temporary
+# library, its flags in a temporary R_MAKEVARS_USER file that stands in for
+# ~/.R/Makevars; nothing in the worktree or in ~/.R is written. The slow
+# tests (10 million elements, the long hostile run) stay skipped: their
+# variables are removed from the environment. Reads no stdin. Needs gcc
+# (the compiler R uses) with its libasan and libubsan, and valgrind.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,6 +94,8 @@ res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "
                               package = "quintarel", load_package = "installed",
                               reporter = "summary", stop_on_failure = FALSE,
                               filter = if (nzchar(filter)) filter))
+seconds <- sort(tapply(res$real, res$file, sum), decreasing = TRUE)
+cat("seconds per file:", paste0(names(seconds), " ", round(seconds), collapse = ", "), "\n")
 failed <- sum(res$failed > 0 | res$error)
 skipped <- sum(!(res$failed > 0 | res$error) & res$skipped)
 line <- sprintf("%d passed, %d failed, %d skipped", nrow(res) - failed - skipped, failed,
@@ -225,7 +231,8 @@ run_valgrind() {
   fi
   # Leaks count as errors only when definite: R keeps most of its memory
   # reachable until it exits.
-  vg="valgrind --tool=memcheck --error-exitcode=1 --track-origins=yes"
+  vg="valgrind --tool=memcheck --error-exitcode=1"
+  [ "${QUINTAREL_VALGRIND_ORIGINS:-}" != 1 ] || vg="$vg --track-origins=yes"
   vg="$vg --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
   [ ! -f "$root/tools/valgrind.supp" ] || vg="$vg --suppressions=$root/tools/valgrind.supp"
   build_canary "$mk" canary-valgrind.so
