@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# Memory checks of the native code, the way CRAN runs them: the testthat
+# suite against a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the suite under valgrind's memcheck. Any sanitizer report, any
+# valgrind error and any failed test fails the run; the summary at the end
+# says what each part found and how long it took.
+#
+#   bash tools/memcheck.sh            # both parts
+#   bash tools/memcheck.sh asan       # the sanitizer part only
+#   bash tools/memcheck.sh valgrind   # the valgrind part only
+#
+# Environment:
+#   QUINTAREL_VALGRIND_FILTER  testthat filter (a regular expression on the
+#                              test file names without "test-" and ".R") for
+#                              the valgrind part, e.g. "hostil|registro";
+#                              default: the whole suite.
+#   QUINTAREL_VALGRIND_HOSTIL_N  random values per kind and form of the
+#                              hostile-input test under valgrind (default 30;
+#                              the sanitizer part uses the test's own 150).
+#   QUINTAREL_VALGRIND_ORIGINS=1  add --track-origins=yes, which tells where
+#                              an uninitialised value came from and doubles
+#                              the time of the valgrind part.
+#   QUINTAREL_MEMCHECK_KEEP=1  keep the work directory with the builds and
+#                              the logs (its path is printed).
+#
+# Each build is made from a copy of the sources and goes to a temporary
+# library, its flags in a temporary R_MAKEVARS_USER file that stands in for
+# ~/.R/Makevars; nothing in the worktree or in ~/.R is written. The slow
+# tests (10 million elements, the long hostile run) stay skipped: their
+# variables are removed from the environment. Reads no stdin. Needs gcc
+# (the compiler R uses) with its libasan and libubsan, and valgrind.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+parts="${1:-all}"
+case "$parts" in
+  all | asan | valgrind) ;;
+  *)
+    echo "usage: bash tools/memcheck.sh [all|asan|valgrind]" >&2
+    exit 2
+    ;;
+esac
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/quintarel-memcheck.XXXXXX")"
+if [ "${QUINTAREL_MEMCHECK_KEEP:-}" = 1 ]; then
+  echo "memcheck: work directory $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+
+# A copy of the sources, so that the builds leave nothing in the worktree.
+mkdir "$work/src"
+tar -C "$root" --exclude=.git --exclude='*.o' --exclude='*.so' --exclude='*.Rcheck' \
+  --exclude='*.tar.gz' -cf - . | tar -C "$work/src" -xf -
+
+unset QUINTAREL_ESCALA QUINTAREL_HOSTIL_N QUINTAREL_HOSTIL_SEED R_MAKEVARS_SITE
+# The tests skipped on CRAN run here.
+export NOT_CRAN=true
+
+san_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+
+# The flags of every compiler, whichever C++ standard the package asks for.
+write_makevars() {  # file, compiler flags, linker flags
+  {
+    for v in CFLAGS CXXFLAGS CXX11FLAGS CXX14FLAGS CXX17FLAGS CXX20FLAGS; do
+      echo "$v = $2"
+    done
+    echo "LDFLAGS = $3"
+  } >"$1"
+}
+
+# Builds and installs the package into a library of its own; prints the
+# end of the build log only when it fails.
+install_package() {  # makevars, library, further R CMD INSTALL options
+  local makevars="$1" lib="$2"
+  shift 2
+  mkdir -p "$lib"
+  if ! R_MAKEVARS_USER="$makevars" R CMD INSTALL --preclean "$@" -l "$lib" "$work/src" \
+      >"$lib.log" 2>&1 </dev/null; then
+    tail -n 40 "$lib.log" >&2
+    return 1
+  fi
+}
+
+# The suite, against the package in QUINTAREL_MEMCHECK_LIB; writes its
+# result line "N passed, M failed, K skipped" to $work/result.
+cat >"$work/run-tests.R" <<'EOF'
+library(testthat)
+lib <- normalizePath(Sys.getenv("QUINTAREL_MEMCHECK_LIB"))
+where <- normalizePath(dirname(find.package("quintarel")))
+if (where != lib) stop("quintarel would be loaded from ", where, ", not from ", lib)
+filter <- Sys.getenv("QUINTAREL_TEST_FILTER")
+res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
+                              package = "quintarel", load_package = "installed",
+                              reporter = "summary", stop_on_failure = FALSE,
+                              filter = if (nzchar(filter)) filter))
+seconds <- sort(tapply(res$real, res$file, sum), decreasing = TRUE)
+cat("seconds per file:", paste0(names(seconds), " ", round(seconds), collapse = ", "), "\n")
+failed <- sum(res$failed > 0 | res$error)
+skipped <- sum(!(res$failed > 0 | res$error) & res$skipped)
+line <- sprintf("%d passed, %d failed, %d skipped", nrow(res) - failed - skipped, failed,
+                skipped)
+cat(line, "\n", sep = "")
+writeLines(line, file.path(Sys.getenv("QUINTAREL_MEMCHECK_WORK"), "result"))
+quit(status = failed > 0)
+EOF
+
+# A library with faults the runs must catch: a read of freed memory and a
+# signed overflow. A run that does not see them could not see one of ours.
+mkdir "$work/canary"
+cat >"$work/canary/canary.c" <<'EOF'
+#include <stdlib.h>
+#include <R.h>
+#include <Rinternals.h>
+SEXP canary_use_after_free(SEXP n) {
+  int *v = (int *) calloc(4, sizeof(int));
+  free(v);
+  return ScalarInteger(v[asInteger(n)]);
+}
+SEXP canary_overflow(SEXP n) {
+  return ScalarInteger(asInteger(n) + 1);
+}
+EOF
+
+build_canary() {  # makevars, name of the library
+  (cd "$work/canary" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" canary.c \
+    >"$2.log" 2>&1 </dev/null)
+}
+
+# Number of sanitizer reports: report files plus reports in an output.
+sanitizer_reports() {  # directory of report files, output file
+  local files in_output
+  files=$(find "$1" -type f | wc -l)
+  in_output=$(grep -cE 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$2" || true)
+  echo $((files + in_output))
+}
+
+seconds() { date +%s; }
+summary=()
+status=0
+
+run_asan() {
+  local t0 t1 t2 rc=0 reports result verdict call caught
+  local lib="$work/lib-asan" logs="$work/asan-logs" mk="$work/asan.mk"
+  local libasan libubsan
+  t0=$(seconds)
+  echo "== memcheck: sanitizer build (ASan + UBSan)"
+  libasan="$(gcc -print-file-name=libasan.so)"
+  libubsan="$(gcc -print-file-name=libubsan.so)"
+  if [ ! -e "$libasan" ] || [ ! -e "$libubsan" ]; then
+    echo "memcheck: gcc's libasan.so or libubsan.so is missing" >&2
+    summary+=("sanitizers: NOT RUN (no libasan or libubsan)")
+    return 1
+  fi
+  write_makevars "$mk" "-g -O1 $san_flags" "$san_flags"
+  # The install's own loading test would run without the runtime preloaded.
+  if ! install_package "$mk" "$lib" --no-test-load; then
+    summary+=("sanitizers: FAILED to build")
+    return 1
+  fi
+  if ! nm -D "$lib/quintarel/libs/quintarel.so" | grep __asan_init >/dev/null; then
+    echo "memcheck: the sanitizer flags did not reach the build" >&2
+    summary+=("sanitizers: FAILED (the build is not instrumented)")
+    return 1
+  fi
+  # R itself is not built with ASan and frees little at exit: no leak
+  # detection. ASan's reports go to files, which also catches those of child
+  # processes (the interrupt test starts one); UBSan's go to the output,
+  # which is searched for both.
+  local env=(
+    LD_PRELOAD="$libasan $libubsan"
+    ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:log_path=$logs/asan"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
+  )
+  build_canary "$mk" canary-asan.so
+  for call in '"canary_use_after_free", 1L' '"canary_overflow", .Machine$integer.max'; do
+    rm -rf "$logs"
+    mkdir "$logs"
+    caught=1
+    env "${env[@]}" Rscript --vanilla \
+      -e "dyn.load('$work/canary/canary-asan.so'); .Call($call)" >"$work/canary/out" 2>&1 \
+      </dev/null && caught=0
+    [ "$(sanitizer_reports "$logs" "$work/canary/out")" -gt 0 ] || caught=0
+    if [ $caught -eq 0 ]; then
+      echo "memcheck: the sanitizers missed the planted fault .Call($call)" >&2
+      summary+=("sanitizers: FAILED (a planted fault was not caught)")
+      return 1
+    fi
+  done
+  rm -rf "$logs"
+  mkdir "$logs"
+  t1=$(seconds)
+  echo "== memcheck: test suite under ASan + UBSan"
+  rm -f "$work/result"
+  set +e
+  env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=asan QUINTAREL_MEMCHECK_LIB="$lib" \
+    QUINTAREL_MEMCHECK_WORK="$work" R_LIBS="$lib" \
+    Rscript --vanilla "$work/run-tests.R" </dev/null 2>&1 | tee "$work/asan-output.log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  t2=$(seconds)
+  reports=$(sanitizer_reports "$logs" "$work/asan-output.log")
+  for f in "$logs"/*; do
+    [ -f "$f" ] || continue
+    echo "---- $f" >&2
+    head -n 80 "$f" >&2
+  done
+  result="no result"
+  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  verdict=clean
+  if [ "$reports" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
+  summary+=("sanitizers: $verdict, $reports report(s); tests: $result;"
+    "  build $((t1 - t0)) s, suite $((t2 - t1)) s")
+  [ "$verdict" = clean ]
+}
+
+run_valgrind() {
+  local t0 t1 t2 rc=0 errors=0 n f result verdict vg
+  local lib="$work/lib-valgrind" logs="$work/valgrind-logs" mk="$work/valgrind.mk"
+  t0=$(seconds)
+  echo "== memcheck: build for valgrind (-g -O2)"
+  if ! command -v valgrind >/dev/null 2>&1; then
+    echo "memcheck: valgrind is missing" >&2
+    summary+=("valgrind: NOT RUN (no valgrind)")
+    return 1
+  fi
+  write_makevars "$mk" "-g -O2" ""
+  if ! install_package "$mk" "$lib"; then
+    summary+=("valgrind: FAILED to build")
+    return 1
+  fi
+  # Leaks count as errors only when definite: R keeps most of its memory
+  # reachable until it exits.
+  vg="valgrind --tool=memcheck --error-exitcode=1"
+  [ "${QUINTAREL_VALGRIND_ORIGINS:-}" != 1 ] || vg="$vg --track-origins=yes"
+  vg="$vg --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
+  [ ! -f "$root/tools/valgrind.supp" ] || vg="$vg --suppressions=$root/tools/valgrind.supp"
+  build_canary "$mk" canary-valgrind.so
+  local canary="dyn.load('$work/canary/canary-valgrind.so')"
+  canary="$canary; invisible(.Call('canary_use_after_free', 1L))"
+  if R -d "$vg --log-file=$work/canary/valgrind.log" --vanilla --no-echo -e "$canary" \
+      >/dev/null 2>&1 </dev/null; then
+    echo "memcheck: valgrind missed the planted fault" >&2
+    summary+=("valgrind: FAILED (the planted fault was not caught)")
+    return 1
+  fi
+  mkdir "$logs"
+  t1=$(seconds)
+  echo "== memcheck: test suite under valgrind" \
+    "${QUINTAREL_VALGRIND_FILTER:+(filter: $QUINTAREL_VALGRIND_FILTER)}"
+  rm -f "$work/result"
+  QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=valgrind QUINTAREL_MEMCHECK_LIB="$lib" \
+    QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_VALGRIND_FILTER:-}" \
+    QUINTAREL_HOSTIL_N="${QUINTAREL_VALGRIND_HOSTIL_N:-30}" \
+    R_LIBS="$lib" R -d "$vg --log-file=$logs/valgrind.%p.log" --vanilla --no-echo \
+    -f "$work/run-tests.R" </dev/null || rc=$?
+  t2=$(seconds)
+  # One log per process; a fork that never ran R code leaves only a header.
+  for f in "$logs"/*.log; do
+    n=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$f" | tail -n 1)
+    if [ -n "$n" ] && [ "$n" -gt 0 ]; then
+      errors=$((errors + n))
+      echo "---- $f" >&2
+      sed -n '/== Command:/,$p' "$f" | head -n 150 >&2
+    fi
+  done
+  result="no result"
+  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  verdict=clean
+  if [ "$errors" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
+  summary+=("valgrind: $verdict, $errors error(s); tests: $result;"
+    "  build $((t1 - t0)) s, suite $((t2 - t1)) s")
+  [ "$verdict" = clean ]
+}
+
+start=$(seconds)
+if [ "$parts" != valgrind ]; then run_asan || status=1; fi
+if [ "$parts" != asan ]; then run_valgrind || status=1; fi
+
+echo "== memcheck summary"
+for line in "${summary[@]}"; do echo "  $line"; done
+echo "  total $(($(seconds) - start)) s"
+if [ $status -eq 0 ]; then echo "memcheck: clean"; else echo "memcheck: FAILED"; fi
+exit $status
