@@ -25,7 +25,7 @@ kinds <- data.frame(
   base = c(9L, 12L, 10L, 11L, 11L)
 )
 
-# --- Models of the documented behaviour, written on bytes so that no
+# Models of the documented behaviour, written on bytes so that no
 # encoding (latin1, UTF-8, invalid UTF-8) can change what they see.
 
 alnum_bytes <- as.raw(c(0x30:0x39, 0x41:0x5a, 0x61:0x7a))
@@ -133,8 +133,6 @@ expect_conversion_of_text <- function(x) {
   expect_identical(as.character(got[!missing]), d[!missing])
 }
 
-# --- Generators.
-
 random_bytes <- function(n, max_length) {
   # Mostly short values around the kinds' sizes, some long ones, and a few
   # up to the longest; the bytes come from all 255 non-NUL values or from an
@@ -209,8 +207,6 @@ hostile_integer64 <- function(n) {
   structure(c(random_bits, small, unclass(edges), minimum), class = "integer64")
 }
 
-# --- Text.
-
 test_that("random bytes: every kind validates, completes and converts as documented", {
   set.seed(hostil_seed())
   x <- c(random_bytes(5L * hostil_n(), 1e5), NA, "", "NA", strrep("1", 1e5),
@@ -267,8 +263,6 @@ test_that("impossible factor codes and levels are missing values to the routines
     expect_identical(quintarel:::valida_ra(f, "cpf", FALSE), rep(FALSE, length(f)))
   }
 })
-
-# --- Numbers.
 
 test_that("doubles of every bit pattern validate and complete as their digits", {
   set.seed(hostil_seed())
@@ -343,8 +337,6 @@ test_that("integers, all-missing logicals and empty vectors of each form", {
   expect_identical(doc_integer64(c(NA, NA)), bit64::as.integer64(c(NA, NA)))
 })
 
-# --- Attributes on x.
-
 test_that("names and other attributes on x", {
   set.seed(hostil_seed())
   x <- c(noisy_valid(4L, kinds[1, ]), random_bytes(4L, 50L))
@@ -402,8 +394,6 @@ test_that("vectors R keeps in compact form read like ordinary ones", {
   }
   expect_identical(doc_integer64(text), doc_integer64(paste0(text, "")))
 })
-
-# --- The native routines, reached directly.
 
 native_inputs <- function() {
   set.seed(hostil_seed())
