@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decoders.h"
+
 namespace {
 
 const int64_t na_integer64 = INT64_MIN;
@@ -57,5 +59,11 @@ SEXP converter_ra_(Rcpp::RObject x) {
   Rcpp::Environment bit64 = Rcpp::Environment::namespace_env("bit64");
   Rcpp::Function as_integer64 = bit64.find("as.integer64");
   if (TYPEOF(x) == STRSXP) return texts_to_integer64(x);
+  // A call or a symbol is handed on quoted, so that as.integer64() receives
+  // it as a value instead of running it.
+  if (is_language(x)) {
+    Rcpp::Shield<SEXP> quoted(Rf_lang2(Rf_install("quote"), x));
+    return as_integer64(Rcpp::Named("x") = SEXP(quoted));
+  }
   return as_integer64(Rcpp::Named("x") = x);
 }

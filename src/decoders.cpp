@@ -42,6 +42,19 @@ bool is_bit64(SEXP x) { return first_class_is(x, "integer64"); }
 
 bool is_factor(SEXP x) { return first_class_is(x, "factor"); }
 
+bool is_language(SEXP x) {
+  switch (TYPEOF(x)) {
+    case SYMSXP:
+    case LANGSXP:
+    case PROMSXP:
+    case BCODESXP:
+    case DOTSXP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint32_t charxp2arrayint(SEXP element, int32_t* digits, bool* letters) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(element));
   uint32_t n = 0;

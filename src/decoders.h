@@ -11,6 +11,10 @@
 // exactly "integer64" or "factor" (so an ordered factor is not a factor).
 bool is_bit64(SEXP x);
 bool is_factor(SEXP x);
+// True for objects that R evaluates when they stand as an argument of a call
+// (symbols, calls, promises, byte code): as values handed on to R code they
+// would run instead of being read.
+bool is_language(SEXP x);
 
 // The decoders write one element's values into `digits`, a zero-filled array
 // of `digit_capacity` slots that the caller owns, most significant first, and

@@ -225,6 +225,9 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   }
 
   if (!as_data_frame) return resultado;
+  // The data frame is made by R code, which would evaluate a call or a
+  // symbol given as `x` rather than store it.
+  if (is_language(x)) Rcpp::stop("`x` must be a vector to be returned in a data frame.");
   return Rcpp::DataFrame::create(Rcpp::Named("dado") = x,
                                  Rcpp::Named("resultado") = SEXP(resultado),
                                  Rcpp::Named("erros") = SEXP(erros),

@@ -1,6 +1,7 @@
 # Registers of tens of millions of rows: 10 million elements of each form
 # validate, complete and convert right, and validating them costs R no
-# memory per element beyond the two result vectors (8 bytes per element).
+# memory per element beyond its results (4 bytes per element to validate, 8 to
+# diagnose).
 # About two minutes and 1.5 GB of memory, so only on request; from the package
 # root, against the installed package:
 #   QUINTAREL_ESCALA=1 NOT_CRAN=true Rscript -e 'testthat::test_file(
@@ -81,15 +82,19 @@ test_that("validating allocates the result vectors and nothing per element", {
     double = r$full,
     integer64 = bit64::as.integer64(r$full)
   )
-  # The logical result and the status codes, 4 bytes per element each,
-  # whether the call returns one or both; the rest is a constant.
-  expected <- 8 * n
+  # The logical result, 4 bytes per element, and for the diagnosis the
+  # status codes too; the rest is a constant.
+  calls <- list(
+    validar = list(f = function(x) doc_validar(x), bytes = 4 * n),
+    diagnosticar = list(f = function(x) doc_diagnosticar(x), bytes = 8 * n)
+  )
   for (form in names(forms)) {
     x <- forms[[form]]
-    for (f in list(function() doc_validar(x), function() doc_diagnosticar(x))) {
-      bytes <- r_allocation(f)
-      expect_gte(bytes, expected, label = form)
-      expect_lt(bytes, expected + 1e6, label = form)
+    for (call in names(calls)) {
+      bytes <- r_allocation(function() calls[[call]]$f(x))
+      expected <- calls[[call]]$bytes
+      expect_gte(bytes, expected, label = paste(call, form))
+      expect_lt(bytes, expected + 1e6, label = paste(call, form))
     }
   }
 })

@@ -75,3 +75,15 @@ test_that("only a class attribute that begins with integer64 marks 64-bit intege
   second <- structure(11144477735, class = c("outra", "integer64"))
   expect_identical(valida_ra(second, "cpf", FALSE), TRUE)
 })
+
+test_that("a call or a symbol given as x is never evaluated", {
+  ran <- new.env()
+  trap <- bquote(assign("ran", TRUE, envir = .(ran)))
+  expect_identical(quintarel:::valida_ra(trap, "cpf", FALSE), rep(FALSE, length(trap)))
+  expect_error(quintarel:::valida_ra(trap, "cpf", TRUE), "must be a vector")
+  # bit64 is handed the objects themselves, and has no method for them.
+  expect_error(quintarel:::converter_ra_(trap), "no applicable method")
+  expect_error(quintarel:::converter_ra_(as.name("no_such_object_anywhere")),
+               "no applicable method")
+  expect_false(exists("ran", envir = ran, inherits = FALSE))
+})
