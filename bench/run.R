@@ -8,6 +8,7 @@
 #   --sizes=1e5,...   measure exactly these sizes
 #   --kinds=cpf,...   only these kinds (default: all five)
 #   --iterations=N    timed runs per figure, the median is reported (default 5)
+#   --plain-r-up-to=N plain-R baselines on text only up to N elements (default 1e6)
 #   --out=FILE        where the markdown goes (default bench/RESULTS.md)
 #
 # Targets are judged at 1e6 elements when that size is measured, else at the
@@ -44,6 +45,10 @@ stopifnot(all(kinds %in% all_kinds), all(sizes >= 1e3))
 iterations <- as.integer(option("iterations", "5"))
 stopifnot(iterations >= 5L)
 out_file <- option("out", file.path(bench_dir, "RESULTS.md"))
+# Plain R on text makes a dozen strings per element, and R's string cache makes
+# each of them dearer the more strings are alive: at 1e7 CPF texts that is
+# hours, so by default those baselines stop at 1e6.
+plain_r_up_to <- as.numeric(option("plain-r-up-to", "1e6"))
 target_size <- if (1e6 %in% sizes) 1e6 else sizes[1L]
 
 started <- Sys.time()
@@ -177,7 +182,8 @@ r_integer64_text <- function(x) as.integer64(gsub("[^0-9]", "", x))
 # rounds: each round runs every expression for at least `round_time` seconds
 # (at least once), so that a change of load on the shared machine falls on
 # both sides of a ratio. A figure is the median of all its runs, at least
-# `iterations` of them. Memory is what R allocates in one more run of its own.
+# `iterations` of them. Memory is what R allocates in one more run of its own;
+# the share of the time spent in R's garbage collector comes from gc.time().
 round_time <- 0.1
 measure_group <- function(n, kind, specs, env = parent.frame()) {
   invisible(gc(full = TRUE))
@@ -186,13 +192,16 @@ measure_group <- function(n, kind, specs, env = parent.frame()) {
     as.numeric(eval(bquote(bench::bench_memory(.(s$expr))), env)$mem_alloc)
   }, numeric(1))
   times <- rep(list(numeric()), length(specs))
+  in_gc <- numeric(length(specs))
   for (r in seq_len(iterations)) {
     for (i in seq_along(specs)) {
+      gc_before <- gc.time()[1L]
       m <- bench::mark(
         exprs = list(specs[[i]]$expr), env = env, min_iterations = 1L,
         max_iterations = 1000L, min_time = round_time, check = FALSE, memory = FALSE,
         filter_gc = FALSE, time_unit = "s"
       )
+      in_gc[i] <- in_gc[i] + gc.time()[1L] - gc_before
       times[[i]] <- c(times[[i]], as.numeric(m$time[[1L]]))
     }
   }
@@ -200,7 +209,8 @@ measure_group <- function(n, kind, specs, env = parent.frame()) {
     t <- times[[i]]
     figures[[length(figures) + 1L]] <<- data.frame(
       n = n, kind = kind, what = specs[[i]]$what, form = specs[[i]]$form,
-      seconds = stats::median(t), min = min(t), max = max(t), runs = length(t), mem = mem[i]
+      seconds = stats::median(t), min = min(t), max = max(t), runs = length(t), mem = mem[i],
+      gc_share = min(1, in_gc[i] / sum(t))
     )
   }
 }
@@ -279,15 +289,17 @@ for (n in sizes) {
         list(spec("doc_validar", form, doc_validar(v, kind)),
              spec("doc_diagnosticar", form, doc_diagnosticar(v, kind))),
         if (!is.null(limits)) list(spec("limit: validation", form, lim(v))),
-        if (!is.null(limits) && text) {
+        if (!is.null(limits) && text && n <= plain_r_up_to) {
           list(spec("plain R: validation", form, r_valid_text(v, rule), memory = FALSE))
         }
       ))
       measure_group(n, kind, c(
         list(spec("doc_integer64", form, doc_integer64(v))),
         if (!is.null(limits) && text) {
-          list(spec("limit: conversion", form, limit_integer64_text(v)),
-               spec("plain R: conversion", form, r_integer64_text(v), memory = FALSE))
+          list(spec("limit: conversion", form, limit_integer64_text(v)))
+        },
+        if (!is.null(limits) && text && n <= plain_r_up_to) {
+          list(spec("plain R: conversion", form, r_integer64_text(v), memory = FALSE))
         },
         if (!is.null(limits) && !text) {
           list(spec("plain R: conversion", form, as.integer64(v)))
@@ -440,8 +452,8 @@ baseline_table <- function(n) {
     "median ms" = fmt(f$seconds * 1e3), "min ms" = fmt(f$min * 1e3),
     "max ms" = fmt(f$max * 1e3),
     "M elements/s" = fmt(n / f$seconds / 1e6), "bytes/element" = fmt(f$mem / n),
-    check.names = FALSE
-  ), c("---", "---", "---", rep("---:", 6)))
+    "in GC" = paste0(round(100 * f$gc_share), " %"), check.names = FALSE
+  ), c("---", "---", "---", rep("---:", 7)))
 }
 
 scaling_table <- function() {
@@ -525,6 +537,8 @@ for (n in sizes) {
            "strings. Limits and plain R exist for CPF and CNPJ."), "",
     ratio_table(n), "",
     paste0("### Every figure at ", size_label(n), " elements"), "",
+    paste0("`in GC`: share of the timed runs spent in R's garbage collector, which the ",
+           "allocation of the results sets off; it is part of every figure."), "",
     baseline_table(n), "")
 }
 if (length(sizes) > 1L) {
