@@ -185,19 +185,19 @@ r_integer64_text <- function(x) as.integer64(gsub("[^0-9]", "", x))
 # `iterations` of them. Memory is what R allocates in one more run of its own;
 # the share of the time spent in R's garbage collector comes from gc.time().
 round_time <- 0.1
-measure_group <- function(n, kind, specs, env = parent.frame()) {
+measure_group <- function(n, kind, timings, env = parent.frame()) {
   invisible(gc(full = TRUE))
-  mem <- vapply(specs, function(s) {
+  mem <- vapply(timings, function(s) {
     if (!isTRUE(s$memory)) return(NA_real_)
     as.numeric(eval(bquote(bench::bench_memory(.(s$expr))), env)$mem_alloc)
   }, numeric(1))
-  times <- rep(list(numeric()), length(specs))
-  in_gc <- numeric(length(specs))
+  times <- rep(list(numeric()), length(timings))
+  in_gc <- numeric(length(timings))
   for (r in seq_len(iterations)) {
-    for (i in seq_along(specs)) {
+    for (i in seq_along(timings)) {
       gc_before <- gc.time()[1L]
       m <- bench::mark(
-        exprs = list(specs[[i]]$expr), env = env, min_iterations = 1L,
+        exprs = list(timings[[i]]$expr), env = env, min_iterations = 1L,
         max_iterations = 1000L, min_time = round_time, check = FALSE, memory = FALSE,
         filter_gc = FALSE, time_unit = "s"
       )
@@ -205,17 +205,19 @@ measure_group <- function(n, kind, specs, env = parent.frame()) {
       times[[i]] <- c(times[[i]], as.numeric(m$time[[1L]]))
     }
   }
-  for (i in seq_along(specs)) {
+  for (i in seq_along(timings)) {
     t <- times[[i]]
     figures[[length(figures) + 1L]] <<- data.frame(
-      n = n, kind = kind, what = specs[[i]]$what, form = specs[[i]]$form,
+      n = n, kind = kind, what = timings[[i]]$what, form = timings[[i]]$form,
       seconds = stats::median(t), min = min(t), max = max(t), runs = length(t), mem = mem[i],
       gc_share = min(1, in_gc[i] / sum(t))
     )
   }
 }
 
-spec <- function(what, form, expr, memory = TRUE) {
+# One timed expression: what it measures, on which form, and whether its
+# memory is measured.
+timing <- function(what, form, expr, memory = TRUE) {
   list(what = what, form = form, expr = substitute(expr), memory = memory)
 }
 
@@ -286,23 +288,23 @@ for (n in sizes) {
       text <- form %in% c("formatted", "bare")
       lim <- limits[[if (text) "text" else form]]
       measure_group(n, kind, c(
-        list(spec("doc_validar", form, doc_validar(v, kind)),
-             spec("doc_diagnosticar", form, doc_diagnosticar(v, kind))),
-        if (!is.null(limits)) list(spec("limit: validation", form, lim(v))),
+        list(timing("doc_validar", form, doc_validar(v, kind)),
+             timing("doc_diagnosticar", form, doc_diagnosticar(v, kind))),
+        if (!is.null(limits)) list(timing("limit: validation", form, lim(v))),
         if (!is.null(limits) && text && n <= plain_r_up_to) {
-          list(spec("plain R: validation", form, r_valid_text(v, rule), memory = FALSE))
+          list(timing("plain R: validation", form, r_valid_text(v, rule), memory = FALSE))
         }
       ))
       measure_group(n, kind, c(
-        list(spec("doc_integer64", form, doc_integer64(v))),
+        list(timing("doc_integer64", form, doc_integer64(v))),
         if (!is.null(limits) && text) {
-          list(spec("limit: conversion", form, limit_integer64_text(v)))
+          list(timing("limit: conversion", form, limit_integer64_text(v)))
         },
         if (!is.null(limits) && text && n <= plain_r_up_to) {
-          list(spec("plain R: conversion", form, r_integer64_text(v), memory = FALSE))
+          list(timing("plain R: conversion", form, r_integer64_text(v), memory = FALSE))
         },
         if (!is.null(limits) && !text) {
-          list(spec("plain R: conversion", form, as.integer64(v)))
+          list(timing("plain R: conversion", form, as.integer64(v)))
         }
       ))
     }
@@ -312,16 +314,16 @@ for (n in sizes) {
     base_bare <- x$base_bare
     suffix <- x$suffix
     measure_group(n, kind, list(
-      spec("doc_completar", "formatted", doc_completar(base_formatted, kind)),
-      spec("doc_completar", "bare", doc_completar(base_bare, kind)),
-      spec("R strings: completion", "text", paste0(base_bare, suffix))
+      timing("doc_completar", "formatted", doc_completar(base_formatted, kind)),
+      timing("doc_completar", "bare", doc_completar(base_bare, kind)),
+      timing("R strings: completion", "text", paste0(base_bare, suffix))
     ))
     for (form in c("double", "integer64")) {
       b <- x[[paste0("base_", form)]]
       lim <- limits[[paste0("complete_", form)]]
       measure_group(n, kind, c(
-        list(spec("doc_completar", form, doc_completar(b, kind))),
-        if (!is.null(limits)) list(spec("limit: completion", form, lim(b)))
+        list(timing("doc_completar", form, doc_completar(b, kind))),
+        if (!is.null(limits)) list(timing("limit: completion", form, lim(b)))
       ))
     }
     rm(x, v, b, base_formatted, base_bare, suffix)
