@@ -7,8 +7,6 @@
 
 namespace {
 
-const int64_t na_integer64 = INT64_MIN;
-
 // The ASCII digits of one text as a signed 64-bit number. bit64 would read
 // the cleaned text "" as 0, silently drop letters and saturate on overflow;
 // each of those is a value that is not a number, so it is missing instead.
@@ -45,7 +43,7 @@ SEXP texts_to_integer64(SEXP x) {
   for (R_xlen_t i = 0; i < n; ++i) {
     int64_t v = text_digits(STRING_ELT(x, i));
     std::memcpy(&cells[i], &v, sizeof v);
-    if (i % (1 << 20) == (1 << 20) - 1) Rcpp::checkUserInterrupt();
+    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
   }
   Rf_setAttrib(out, R_ClassSymbol, Rf_mkString("integer64"));
   return out;

@@ -7,6 +7,12 @@
 
 #include "ra.h"
 
+// bit64's missing value: the smallest 64-bit integer.
+const int64_t na_integer64 = INT64_MIN;
+
+// Long loops look for a user interrupt once in this many elements.
+const R_xlen_t interrupt_interval = R_xlen_t(1) << 20;
+
 // Class predicates: true when the first element of x's class attribute is
 // exactly "integer64" or "factor" (so an ordered factor is not a factor).
 bool is_bit64(SEXP x);

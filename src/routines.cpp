@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,10 +26,6 @@ std::unique_ptr<Ra> factoryRa(const char* name) {
 }
 
 namespace {
-
-const R_xlen_t interrupt_interval = 1 << 20;
-
-const int64_t na_integer64 = INT64_MIN;
 
 // The kind name is the first element of `tipo`; R's missing string reads as
 // the name "NA", which selects CPF like any other unknown name.
