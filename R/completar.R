@@ -23,6 +23,7 @@
 #' doc_completar(123456789)
 #' doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 #' doc_completar("10000000000", tipo = "cns")
+#' @concept repair
 #' @export
 doc_completar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)

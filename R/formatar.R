@@ -26,6 +26,7 @@
 #' doc_formatar("12030405061", tipo = "pis")
 #' doc_formatar("123456789012", tipo = "cei")
 #' doc_formatar("100000000000007", tipo = "cns")
+#' @concept format and publish
 #' @export
 doc_formatar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)

@@ -33,6 +33,7 @@
 #' doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 #' doc_gerar(2, tipo = "cns", formatado = TRUE)
 #' doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
+#' @concept generate
 #' @export
 doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE) {
   n <- check_n(n)

@@ -29,6 +29,7 @@
 #' doc_normalizar(bit64::as.integer64("1234567890"))
 #' doc_normalizar(c("11.222.333/0001-81", "a1.b2c.3d4/0001-93"), tipo = "cnpj")
 #' doc_normalizar(c("123.456.789-012", "12345678X", "-"))
+#' @concept repair
 #' @export
 doc_normalizar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)

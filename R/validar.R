@@ -24,6 +24,7 @@
 #' doc_validar(c(11144477735, 1234567890))
 #' doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 #' doc_validar("120.30405.06-1", tipo = "PIS")
+#' @concept validate
 #' @export
 doc_validar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
@@ -56,6 +57,7 @@ doc_validar <- function(x, tipo = "cpf") {
 #' doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
 #'                    "111.111.111-11", NA))
 #' doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
+#' @concept validate
 #' @export
 doc_diagnosticar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)

@@ -15,8 +15,9 @@ vector. A logical vector of \code{NA}s counts as missing values.}
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 }
 \value{
-A data frame with \code{length(x)} rows and three columns:
-\code{dado}, \code{x} itself (a factor stays a factor, text never becomes one);
+A data frame with \code{length(x)} rows, numbered from 1, and three
+columns: \code{dado}, \code{x} itself with its names (a factor stays a factor,
+text never becomes one; a matrix or array loses its dimensions);
 \code{resultado}, as \code{\link[=doc_validar]{doc_validar()}} gives it; \code{erros}, the integer status
 code (see Status codes), never \code{NA}. A missing value gives \code{FALSE} and 3.
 }
@@ -39,3 +40,4 @@ doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
                    "111.111.111-11", NA))
 doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 }
+\concept{validate}

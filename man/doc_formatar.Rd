@@ -46,3 +46,4 @@ doc_formatar("12030405061", tipo = "pis")
 doc_formatar("123456789012", tipo = "cei")
 doc_formatar("100000000000007", tipo = "cns")
 }
+\concept{format and publish}

@@ -50,3 +50,4 @@ doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 doc_gerar(2, tipo = "cns", formatado = TRUE)
 doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
 }
+\concept{generate}

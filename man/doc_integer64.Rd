@@ -32,3 +32,4 @@ doc_integer64(c("123.456.789-09", "12.345.678/0001-95", "", NA))
 doc_integer64(12345678909)
 doc_integer64("12.ABC.345/01DE-35")
 }
+\concept{convert and store}

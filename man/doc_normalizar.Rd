@@ -49,3 +49,4 @@ doc_normalizar(c("123.456.789-012", "12345678X", "-"))
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
 }
+\concept{repair}

@@ -40,3 +40,4 @@ doc_validar("120.30405.06-1", tipo = "PIS")
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.
 }
+\concept{validate}
