@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-const int64_t powers_of_ten[] = {1LL,
+const int64_t powers_of_ten[19] = {1LL,
                                  10LL,
                                  100LL,
                                  1000LL,
@@ -25,6 +23,8 @@ const int64_t powers_of_ten[] = {1LL,
                                  100000000000000000LL,
                                  1000000000000000000LL};
 
+namespace {
+
 // A split needs k + 1 slots and one zero slot after them.
 const int32_t largest_split_power = int32_t(digit_capacity) - 2;
 
@@ -35,8 +35,6 @@ bool first_class_is(SEXP x, const char* name) {
 }
 
 }  // namespace
-
-int64_t power_of_ten(int32_t j) { return powers_of_ten[j]; }
 
 bool is_bit64(SEXP x) { return first_class_is(x, "integer64"); }
 
@@ -123,10 +121,3 @@ uint32_t double2arrayint(double value, int32_t* digits, int32_t k) {
   return uint32_t(k) + 1;
 }
 
-bool fits_double(double v, int32_t digits) {
-  return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
-}
-
-bool fits_integer64(int64_t v, int32_t digits) {
-  return v >= 0 && v < power_of_ten(digits);
-}

@@ -1,6 +1,7 @@
 #ifndef QUINTAREL_DECODERS_H
 #define QUINTAREL_DECODERS_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,10 @@ bool is_factor(SEXP x);
 // (symbols, calls, promises, byte code): as values handed on to R code they
 // would run instead of being read.
 bool is_language(SEXP x);
+
+// 10^j for 0 <= j <= 18, exact.
+extern const int64_t powers_of_ten[19];
+inline int64_t power_of_ten(int32_t j) { return powers_of_ten[j]; }
 
 // The decoders write one element's values into `digits`, a zero-filled array
 // of `digit_capacity` slots that the caller owns, most significant first, and
@@ -61,12 +66,14 @@ uint32_t bit642arrayint(int64_t value, int32_t* digits, int32_t k);
 // and a NaN or a value too large for a position gives -2147483648 there.
 uint32_t double2arrayint(double value, int32_t* digits, int32_t k);
 
-// 10^j for 0 <= j <= 18, exact.
-int64_t power_of_ten(int32_t j);
 
 // A number that can be a document of `digits` digits: whole, not negative,
 // and with no more digits than that.
-bool fits_double(double v, int32_t digits);
-bool fits_integer64(int64_t v, int32_t digits);
+inline bool fits_double(double v, int32_t digits) {
+  return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
+}
+inline bool fits_integer64(int64_t v, int32_t digits) {
+  return v >= 0 && v < power_of_ten(digits);
+}
 
 #endif  // QUINTAREL_DECODERS_H

@@ -27,7 +27,7 @@ bool all_equal(const int32_t* values, uint32_t n) {
 // Text is decoded to as many values as it holds, so it alone can be longer
 // than the kind, carry letters or need widening; numbers always give exactly
 // `size` values. Equal values are judged before widening, as decoded.
-int32_t judge_decoded(Ra& D, bool letters, bool foreign) {
+inline int32_t judge_decoded(Ra& D, bool letters, bool foreign) {
   if (foreign || D.count > D.size || D.count < 2 || (letters && !D.acceptsLetters()) ||
       all_equal(D.digits, D.count)) {
     D.status = 3;
@@ -41,7 +41,7 @@ int32_t judge_decoded(Ra& D, bool letters, bool foreign) {
   return D.validate();
 }
 
-int32_t judge_integer64(Ra& D, int64_t v) {
+inline int32_t judge_integer64(Ra& D, int64_t v) {
   if (!fits_integer64(v, int32_t(D.size))) {
     D.status = 3;
     return 0;
@@ -50,7 +50,7 @@ int32_t judge_integer64(Ra& D, int64_t v) {
   return judge_decoded(D, false, false);
 }
 
-int32_t judge_double(Ra& D, double v) {
+inline int32_t judge_double(Ra& D, double v) {
   if (!fits_double(v, int32_t(D.size))) {
     D.status = 3;
     return 0;
