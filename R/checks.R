@@ -100,3 +100,13 @@ check_flag <- function(value, arg, call = sys.call(-1)) {
   }
   value
 }
+
+# Which elements of the text `x` name an entry of `table` once `fold`
+# (tolower, toupper) has set their case. `pattern` is matched byte by byte
+# first: folding fails on text that is not valid in its encoding, and every
+# name in the tables is plain ASCII anyway.
+names_in <- function(x, pattern, table, fold) {
+  ok <- !is.na(x) & grepl(pattern, x, useBytes = TRUE)
+  ok[ok] <- fold(x[ok]) %in% table
+  ok
+}

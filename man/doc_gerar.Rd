@@ -4,7 +4,7 @@
 \alias{doc_gerar}
 \title{Generate random valid document numbers}
 \usage{
-doc_gerar(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE)
+doc_gerar(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE, uf = NULL)
 }
 \arguments{
 \item{n}{Number of documents: a single non-negative whole number.}
@@ -17,6 +17,10 @@ alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 
 \item{alfanumerico}{\code{TRUE} for alphanumeric CNPJ (letters in the base
 positions), \code{FALSE} (the default) for numeric documents.}
+
+\item{uf}{\code{NULL} (the default) for CPFs of any region, or the
+abbreviation of one of the 27 states, in any case (\code{"SP"}, \code{"sp"}), for
+CPFs of the fiscal region that holds it.}
 }
 \value{
 A character vector of \code{n} valid documents, without names and
@@ -41,6 +45,12 @@ the digits and the upper-case letters A to Z, with at least one letter
 in each; its two check digits are digits, as always. The alphanumeric
 form exists only for a CNPJ: \code{alfanumerico = TRUE} with any other \code{tipo}
 is an error.
+
+With \code{uf}, every CPF belongs to the fiscal region that holds that state
+(see \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}): its ninth digit is the region's, and the
+eight before it are drawn uniformly. Only a CPF names a region: \code{uf} with
+any other \code{tipo} is an error. With \code{uf = NULL} the draw is the same as
+without the argument, for the same seed.
 }
 \examples{
 set.seed(1)
@@ -49,5 +59,6 @@ doc_gerar(2, tipo = "cnpj", formatado = TRUE)
 doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 doc_gerar(2, tipo = "cns", formatado = TRUE)
 doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
+doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
 }
 \concept{generate}
