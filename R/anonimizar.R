@@ -24,7 +24,8 @@
 #' kept ones, nothing before or after. The result is always the published
 #' mask, so `doc_anonimizar(full) == doc_anonimizar(published)` joins a
 #' register that has the full numbers with one that was published masked.
-#' A masked value cannot be checked: its check digits are hidden.
+#' A masked value cannot be checked: its check digits are hidden. Any other
+#' text with an asterisk, such as another kind's mask, gives `NA`.
 #'
 #' @inheritParams doc_validar
 #' @param tipo Kind of document: `"cpf"`, `"pis"`, `"cei"` or `"cns"`, in any
@@ -63,7 +64,9 @@ doc_anonimizar <- function(x, tipo = "cpf") {
     masked[is.na(text)] <- FALSE
     # A masked value is read by its pattern alone. Its kept digits, read as
     # a short document, could happen to validate, and must not be masked
-    # again as if they were one.
+    # again as if they were one; nor may a text with asterisks in any other
+    # pattern (another kind's mask, a mask cut short).
+    full[grepl("*", text, fixed = TRUE, useBytes = TRUE)] <- NA_character_
     full[masked] <- paste0(
       strrep("0", hidden_first), gsub("[^0-9]", "", text[masked], perl = TRUE, useBytes = TRUE),
       strrep("0", hidden_last)

@@ -47,7 +47,8 @@ mask of \code{tipo} (\verb{***.444.777-**}) or as the same without its punctuati
 kept ones, nothing before or after. The result is always the published
 mask, so \code{doc_anonimizar(full) == doc_anonimizar(published)} joins a
 register that has the full numbers with one that was published masked.
-A masked value cannot be checked: its check digits are hidden.
+A masked value cannot be checked: its check digits are hidden. Any other
+text with an asterisk, such as another kind's mask, gives \code{NA}.
 }
 \examples{
 doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",

@@ -42,11 +42,20 @@ test_that("full values are masked, masked values kept, anything else is NA", {
   expect_identical(got, masked$expected)
 })
 
-test_that("a masked value whose digits happen to validate is not masked again", {
-  full <- doc_completar("000004447")
-  published <- publicar(paste0("000", substr(full, 6, 11), "00"), modelo_publicado[["cpf"]])
-  expect_true(doc_validar(published))
-  expect_identical(doc_anonimizar(published), published)
+# Texts whose digits, read as a short document, happen to be valid:
+# "00000444740" is a valid CPF and "00000444774" a valid PIS. A CPF's mask
+# is no PIS mask.
+short_valid <- data.frame(
+  tipo = c("cpf", "cpf", "cpf", "pis"),
+  x = c("***.444.740-**", "***.444.740-*", "***.444.774-**", "***.444.774-**"),
+  expected = c("***.444.740-**", NA, "***.444.774-**", NA),
+  validated_as = c("cpf", "cpf", "pis", "pis")
+)
+
+test_that("a text with asterisks is read as a mask only, even when its digits validate", {
+  expect_true(all(mapply(doc_validar, short_valid$x, short_valid$validated_as)))
+  got <- mapply(doc_anonimizar, short_valid$x, short_valid$tipo, USE.NAMES = FALSE)
+  expect_identical(got, short_valid$expected)
 })
 
 test_that("a masked value equals the mask of its full value, in every form", {
