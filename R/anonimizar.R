@@ -27,7 +27,10 @@
 #' A masked value cannot be checked: its check digits are hidden. Any other
 #' text with an asterisk, such as another kind's mask, gives `NA`.
 #'
-#' @inheritParams doc_validar
+#' @param x Document values in any form [doc_validar()] reads, full or
+#'   masked: a character vector, a factor, a double, integer or
+#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
+#'   converted to R values first since the result is R strings anyway.
 #' @param tipo Kind of document: `"cpf"`, `"pis"`, `"cei"` or `"cns"`, in any
 #'   case.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
@@ -50,7 +53,7 @@ doc_anonimizar <- function(x, tipo = "cpf") {
     )
   }
   x <- arrow_reusable(x)
-  y <- check_x(x)
+  y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths
   hidden_first <- widths[[1L]]
   hidden_last <- widths[[length(widths)]]
@@ -80,8 +83,7 @@ doc_anonimizar <- function(x, tipo = "cpf") {
     substr(out[keep], hidden_first + 1L, nchar(out[keep]) - hidden_last),
     strrep("*", hidden_last)
   )
-  names(out) <- names(x)
-  out
+  with_names_of(out, x)
 }
 
 # The published mask of `tipo` as a pattern: asterisks for the first and

@@ -10,9 +10,11 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
-#' @param x CNPJ values: a character vector (formatted or bare, numeric or
-#'   alphanumeric), a factor, a double, integer or [bit64::integer64]
-#'   vector, read like [doc_validar()] reads them.
+#' @param x CNPJ values in any form [doc_validar()] reads: a character
+#'   vector (formatted or bare, numeric or alphanumeric), a factor, a
+#'   double, integer or [bit64::integer64] vector, or Arrow data (see
+#'   [quintarel-arrow]), converted to R values first since the result is R
+#'   strings anyway.
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
 #'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the
@@ -26,7 +28,7 @@
 #' @export
 doc_cnpj_partes <- function(x) {
   x <- arrow_reusable(x)
-  y <- check_x(x)
+  y <- values_of(x, sys.call())
   s <- unname(doc_normalizar(y, "cnpj"))
   s[!doc_validar(y, "cnpj")] <- NA_character_
   ordem <- substr(s, 9L, 12L)
@@ -58,8 +60,9 @@ doc_cnpj_partes <- function(x) {
 #' are then taken from it and must not be given.
 #'
 #' @param basico The first 8 positions of the CNPJ: a character vector, a
-#'   factor, a double, integer or [bit64::integer64] vector; or a data frame
-#'   holding all the parts (see Details).
+#'   factor, a double, integer or [bit64::integer64] vector, or Arrow data
+#'   (converted to R values); or a data frame holding all the parts (see
+#'   Details).
 #' @param ordem The 4 positions of the establishment, in the same forms.
 #' @param dv `NULL` (the default) to compute the check digits, or the 2
 #'   check digits to check, in the same forms.
@@ -115,7 +118,7 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   missing_part <- Reduce(`|`, lapply(parts, is.na))
   if (!is.null(dv)) missing_part <- missing_part | grepl("[^0-9]", parts[[3L]], perl = TRUE)
   out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
-  names(out) <- if (length(basico) == n) names(basico)
+  names(out) <- if (!is_arrow(basico) && length(basico) == n) names(basico)
   out
 }
 
@@ -143,11 +146,11 @@ cnpj_part <- function(p, width) {
 
 # The part in a form the native routines read; an error names the part.
 check_part <- function(value, arg, call) {
-  tryCatch(check_x(value, call), quintarel_error_x = function(e) {
+  tryCatch(values_of(value, call), quintarel_error_x = function(e) {
     quintarel_abort(
       paste0(
         "`", arg, "` must be a character vector, factor, double, integer or `integer64` ",
-        "vector, not ", describe_type(value), "."
+        "vector, or Arrow data, not ", describe_type(value), "."
       ),
       paste0("quintarel_error_", arg), call
     )

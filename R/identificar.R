@@ -33,14 +33,17 @@
 doc_identificar <- function(x, tipos = c("cpf", "cnpj")) {
   tipos <- check_tipos(tipos)
   x <- arrow_reusable(x)
-  y <- check_x(x)
-  out <- rep(NA_character_, length(y))
+  call <- sys.call()
+  # Arrow input stays Arrow: each pass reads it from its buffers.
+  y <- if (is_arrow(x)) x else check_x(x)
+  out <- NULL
   for (k in tipos) {
-    out[is.na(out) & doc_validar(y, k)] <- k
+    valid <- arrow_call(doc_validar(y, k), call)
+    if (is.null(out)) out <- rep(NA_character_, length(valid))
+    out[is.na(out) & valid] <- k
     if (!anyNA(out)) break
   }
-  names(out) <- names(x)
-  out
+  with_names_of(out, x)
 }
 
 check_tipos <- function(tipos, call = sys.call(-1)) {

@@ -21,9 +21,10 @@
 #' lives now. `doc_gerar(n, "cpf", uf = "SP")` draws CPFs of the region that
 #' holds a state.
 #'
-#' @param x CPF values: a character vector (formatted or bare), a factor, a
-#'   double, integer or [bit64::integer64] vector, read like [doc_validar()]
-#'   reads them.
+#' @param x CPF values in any form [doc_validar()] reads: a character vector
+#'   (formatted or bare), a factor, a double, integer or [bit64::integer64]
+#'   vector, or Arrow data (see [quintarel-arrow]), converted to R values
+#'   first since the result is R strings anyway.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   region's state abbreviations in alphabetical order, separated by `/`,
 #'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is
@@ -35,12 +36,10 @@
 #' @export
 doc_regiao_fiscal <- function(x) {
   x <- arrow_reusable(x)
-  y <- check_x(x)
+  y <- values_of(x, sys.call())
   s <- doc_normalizar(y, "cpf")
   s[!doc_validar(y, "cpf")] <- NA_character_
-  out <- fiscal_regions[as.integer(substr(s, 9L, 9L)) + 1L]
-  names(out) <- names(x)
-  out
+  with_names_of(fiscal_regions[as.integer(substr(s, 9L, 9L)) + 1L], x)
 }
 
 # States of each fiscal region, by the ninth digit of the CPF, 0 first.

@@ -7,9 +7,10 @@
 doc_anonimizar(x, tipo = "cpf")
 }
 \arguments{
-\item{x}{Document values: a character vector (formatted or bare), a
-factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+\item{x}{Document values in any form \code{\link[=doc_validar]{doc_validar()}} reads, full or
+masked: a character vector, a factor, a double, integer or
+\link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}),
+converted to R values first since the result is R strings anyway.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"}, \code{"cei"} or \code{"cns"}, in any
 case.}

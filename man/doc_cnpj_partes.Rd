@@ -7,9 +7,11 @@
 doc_cnpj_partes(x)
 }
 \arguments{
-\item{x}{CNPJ values: a character vector (formatted or bare, numeric or
-alphanumeric), a factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector, read like \code{\link[=doc_validar]{doc_validar()}} reads them.}
+\item{x}{CNPJ values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character
+vector (formatted or bare, numeric or alphanumeric), a factor, a
+double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see
+\link{quintarel-arrow}), converted to R values first since the result is R
+strings anyway.}
 }
 \value{
 A data frame with \code{length(x)} rows, in the order of \code{x} and

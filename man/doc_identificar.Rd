@@ -9,7 +9,9 @@ doc_identificar(x, tipos = c("cpf", "cnpj"))
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipos}{Kinds to try, in order: one or more of \code{"cpf"}, \code{"cnpj"},
 \code{"pis"}, \code{"cei"} and \code{"cns"}, in any case. A kind named twice counts

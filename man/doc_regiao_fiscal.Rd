@@ -7,9 +7,10 @@
 doc_regiao_fiscal(x)
 }
 \arguments{
-\item{x}{CPF values: a character vector (formatted or bare), a factor, a
-double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, read like \code{\link[=doc_validar]{doc_validar()}}
-reads them.}
+\item{x}{CPF values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character vector
+(formatted or bare), a factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64}
+vector, or Arrow data (see \link{quintarel-arrow}), converted to R values
+first since the result is R strings anyway.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
