@@ -30,9 +30,12 @@ doc_integer64 <- function(x) {
   y <- check_x(x)
   if (is.factor(y)) y <- as.character(y)
   if (inherits(y, "integer64")) {
-    y[which(y < 0L)] <- NA
+    negative <- which(y < 0L)
+    if (length(negative) > 0L) y[negative] <- NA
   } else if (is.double(y)) {
-    y[!(y >= 0 & y < 2^63 & y == trunc(y)) | is.na(y)] <- NA
+    y <- as.vector(y)  # bit64 has no method for a number marked with I()
+    bad <- which(is.na(y) | !(y >= 0 & y < 2^63 & y == trunc(y)))
+    if (length(bad) > 0L) y[bad] <- NA
   }
   with_names_of(converter_ra_(y), x)
 }
