@@ -64,6 +64,21 @@ test_that("every input form gives the same kinds; names are kept", {
   expect_identical(doc_identificar(numeric(0), "pis"), character(0))
 })
 
+test_that("Arrow arrays and streams, read once per kind, give the answers of R values", {
+  x <- c(identified$x, "83615159411")
+  expected <- doc_identificar(x, c("pis", "cnpj", "cpf"))
+  array <- nanoarrow::as_nanoarrow_array(x)
+  halves <- list(nanoarrow::as_nanoarrow_array(x[1:5]), nanoarrow::as_nanoarrow_array(x[-(1:5)]))
+  expect_identical(doc_identificar(array, c("pis", "cnpj", "cpf")), expected)
+  expect_identical(doc_identificar(nanoarrow::basic_array_stream(halves), c("pis", "cnpj", "cpf")),
+                   expected)
+  expect_identical(doc_identificar(nanoarrow::as_nanoarrow_array(c(11144477735, 191))),
+                   c("cpf", "cpf"))
+  bad <- quote(doc_identificar(nanoarrow::as_nanoarrow_array(c(TRUE, FALSE))))
+  err <- expect_error(eval(bad), class = "quintarel_error_arrow_type")
+  expect_identical(conditionCall(err), bad)
+})
+
 test_that("`tipos` is read in any case, and a kind named twice counts once", {
   expect_identical(doc_identificar("11144477735", c("PIS", "Cpf", "pis")), "cpf")
   expect_identical(doc_identificar("83615159411", c("PIS", "cpf", "Pis")), "pis")

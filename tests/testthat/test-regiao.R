@@ -22,6 +22,14 @@ test_that("every input form gives the same region; names are kept", {
   expect_identical(doc_regiao_fiscal(c(z = 191L)), c(z = "DF/GO/MS/MT/TO"))
 })
 
+test_that("Arrow arrays and streams give the regions of the same R values", {
+  x <- c(regions$x, "123.456.788-11", NA)
+  expected <- c(regions$expected, NA, NA)
+  expect_identical(doc_regiao_fiscal(nanoarrow::as_nanoarrow_array(x)), expected)
+  stream <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(x)))
+  expect_identical(doc_regiao_fiscal(stream), expected)
+})
+
 test_that("a value that is not a valid CPF has no region", {
   x <- c("123.456.788-11", "1234567881", "123456788100", "", NA, "12345678X10")
   expect_identical(doc_regiao_fiscal(x), rep(NA_character_, length(x)))
