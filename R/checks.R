@@ -114,3 +114,20 @@ with_names_of <- function(out, x) {
   if (!is_arrow(x) && !is.null(names(x))) names(out) <- names(x)
   out
 }
+
+# Which elements of the text `x` name an entry of `table` once `fold`
+# (tolower, toupper) has set their case. `pattern` is matched byte by byte
+# first: folding fails on text that is not valid in its encoding, and every
+# name in the tables is plain ASCII anyway.
+names_in <- function(x, pattern, table, fold) {
+  ok <- !is.na(x) & grepl(pattern, x, useBytes = TRUE)
+  ok[ok] <- fold(x[ok]) %in% table
+  ok
+}
+
+# The values of `x` as an R vector the routines read, for functions whose
+# results are R strings anyway: Arrow input is converted once, here.
+values_of <- function(x, call) {
+  if (is_arrow(x)) x <- arrow_as_vector(x, call)
+  check_x(x, call)
+}

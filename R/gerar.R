@@ -17,6 +17,12 @@
 #' form exists only for a CNPJ: `alfanumerico = TRUE` with any other `tipo`
 #' is an error.
 #'
+#' With `uf`, every CPF belongs to the fiscal region that holds that state
+#' (see [doc_regiao_fiscal()]): its ninth digit is the region's, and the
+#' eight before it are drawn uniformly. Only a CPF names a region: `uf` with
+#' any other `tipo` is an error. With `uf = NULL` the draw is the same as
+#' without the argument, for the same seed.
+#'
 #' @param n Number of documents: a single non-negative whole number.
 #' @inheritParams doc_validar
 #' @param formatado `TRUE` to write the documents in the mask of the kind
@@ -29,6 +35,9 @@
 #'   seconds; `FALSE` (the default) for a character vector. For the same
 #'   seed both give the same documents. Alphanumeric CNPJ are made as R
 #'   strings first either way.
+#' @param uf `NULL` (the default) for CPFs of any region, or the
+#'   abbreviation of one of the 27 states, in any case (`"SP"`, `"sp"`), for
+#'   CPFs of the fiscal region that holds it.
 #' @return A character vector of `n` valid documents (or, with `arrow =
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
 #'   bare text of exactly the kind's size, or the mask of the kind when
@@ -41,10 +50,11 @@
 #' doc_gerar(2, tipo = "cns", formatado = TRUE)
 #' doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
 #' doc_gerar(3, formatado = TRUE, arrow = TRUE)
+#' doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
 #' @concept generate
 #' @export
 doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
-                      arrow = FALSE) {
+                      arrow = FALSE, uf = NULL) {
   n <- check_n(n)
   tipo <- check_tipo(tipo)
   formatado <- check_flag(formatado, "formatado")
@@ -60,6 +70,16 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     )
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_number
+  if (!is.null(uf)) {
+    uf <- check_uf(uf, sys.call())
+    if (tipo != "cpf") {
+      quintarel_abort(
+        sprintf('`uf` needs `tipo = "cpf"`, not "%s": only a CPF names a fiscal region.', tipo),
+        "quintarel_error_uf", sys.call()
+      )
+    }
+    draw <- draw_region(region_digit[[uf]])
+  }
   out <- draw_valid(n, tipo, draw, letters = alfanumerico)
   if (arrow && !alfanumerico) {
     return(number_texts_array(out, tipo, formatado))
@@ -136,6 +156,12 @@ draw_number <- function(n, tipo) {
              (sample.int(10^(width - 1L), n, replace = TRUE) - 1))
   }
   sample.int(10^width, n, replace = TRUE) - 1
+}
+
+# CPF bases of one fiscal region: eight digits drawn as one whole number,
+# then the region's ninth digit.
+draw_region <- function(digit) {
+  function(n, tipo) (sample.int(1e8, n, replace = TRUE) - 1) * 10 + digit
 }
 
 draw_alphanumeric <- function(n, tipo) {

@@ -10,17 +10,28 @@
 #' * [doc_validar()]: `TRUE` or `FALSE` for every value.
 #' * [doc_diagnosticar()]: the value, the result and a status code that says
 #'   which check failed.
+#' * [doc_identificar()]: which kind each value of a mixed column (a single
+#'   "CPF/CNPJ" column, say) is valid under.
 #'
 #' Making and converting:
 #' * [doc_completar()]: completes bases with their check digits.
-#' * [doc_gerar()]: random valid documents for tests and examples.
+#' * [doc_gerar()]: random valid documents for tests and examples, CPFs of a
+#'   chosen state's fiscal region among them.
 #' * [doc_integer64()]: converts document values to [bit64::integer64].
+#' * [doc_cnpj_partes()] and [doc_cnpj_juntar()]: a CNPJ split into, and
+#'   built from, the columns of the open CNPJ data (root, establishment,
+#'   check digits).
 #'
 #' Writing:
 #' * [doc_normalizar()]: the canonical text of each value (bare, leading
 #'   zeros restored), which makes texts, numbers and `integer64` comparable.
 #' * [doc_formatar()]: the usual mask of each kind, such as
 #'   `000.000.000-00` for a CPF.
+#' * [doc_anonimizar()]: the mask the government publishes personal
+#'   numbers in, such as `***.444.777-**` for a CPF, from full or already
+#'   masked values, so that published and full registers can be joined.
+#' * [doc_regiao_fiscal()]: the states of the fiscal region that issued a
+#'   CPF.
 #'
 #' Every function that reads document values takes character vectors
 #' (formatted or bare), factors, doubles, integers and `integer64` vectors.

@@ -9,7 +9,8 @@ doc_gerar(
   tipo = "cpf",
   formatado = FALSE,
   alfanumerico = FALSE,
-  arrow = FALSE
+  arrow = FALSE,
+  uf = NULL
 )
 }
 \arguments{
@@ -30,6 +31,10 @@ strings, so that millions of documents for tests and benchmarks take
 seconds; \code{FALSE} (the default) for a character vector. For the same
 seed both give the same documents. Alphanumeric CNPJ are made as R
 strings first either way.}
+
+\item{uf}{\code{NULL} (the default) for CPFs of any region, or the
+abbreviation of one of the 27 states, in any case (\code{"SP"}, \code{"sp"}), for
+CPFs of the fiscal region that holds it.}
 }
 \value{
 A character vector of \code{n} valid documents (or, with \code{arrow = TRUE}, an Arrow string array of them), without names and never \code{NA}:
@@ -54,6 +59,12 @@ the digits and the upper-case letters A to Z, with at least one letter
 in each; its two check digits are digits, as always. The alphanumeric
 form exists only for a CNPJ: \code{alfanumerico = TRUE} with any other \code{tipo}
 is an error.
+
+With \code{uf}, every CPF belongs to the fiscal region that holds that state
+(see \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}): its ninth digit is the region's, and the
+eight before it are drawn uniformly. Only a CPF names a region: \code{uf} with
+any other \code{tipo} is an error. With \code{uf = NULL} the draw is the same as
+without the argument, for the same seed.
 }
 \examples{
 set.seed(1)
@@ -63,5 +74,6 @@ doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 doc_gerar(2, tipo = "cns", formatado = TRUE)
 doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
 doc_gerar(3, formatado = TRUE, arrow = TRUE)
+doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
 }
 \concept{generate}

@@ -18,13 +18,19 @@ Checking:
 \item \code{\link[=doc_validar]{doc_validar()}}: \code{TRUE} or \code{FALSE} for every value.
 \item \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}: the value, the result and a status code that says
 which check failed.
+\item \code{\link[=doc_identificar]{doc_identificar()}}: which kind each value of a mixed column (a single
+"CPF/CNPJ" column, say) is valid under.
 }
 
 Making and converting:
 \itemize{
 \item \code{\link[=doc_completar]{doc_completar()}}: completes bases with their check digits.
-\item \code{\link[=doc_gerar]{doc_gerar()}}: random valid documents for tests and examples.
+\item \code{\link[=doc_gerar]{doc_gerar()}}: random valid documents for tests and examples, CPFs of a
+chosen state's fiscal region among them.
 \item \code{\link[=doc_integer64]{doc_integer64()}}: converts document values to \link[bit64:bit64-package]{bit64::integer64}.
+\item \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} and \code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}: a CNPJ split into, and
+built from, the columns of the open CNPJ data (root, establishment,
+check digits).
 }
 
 Writing:
@@ -33,6 +39,11 @@ Writing:
 zeros restored), which makes texts, numbers and \code{integer64} comparable.
 \item \code{\link[=doc_formatar]{doc_formatar()}}: the usual mask of each kind, such as
 \verb{000.000.000-00} for a CPF.
+\item \code{\link[=doc_anonimizar]{doc_anonimizar()}}: the mask the government publishes personal
+numbers in, such as \verb{***.444.777-**} for a CPF, from full or already
+masked values, so that published and full registers can be joined.
+\item \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}: the states of the fiscal region that issued a
+CPF.
 }
 
 Every function that reads document values takes character vectors

@@ -120,3 +120,51 @@ test_that("error messages", {
     doc_gerar(2, "rg")
   })
 })
+
+states <- c("AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+            "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO")
+
+test_that("a CPF drawn for a state belongs to a region that holds it", {
+  set.seed(38)
+  for (u in states) {
+    x <- doc_gerar(50, "cpf", uf = if (u == "SC") "sc" else u)
+    expect_true(all(doc_validar(x)), label = u)
+    regions <- strsplit(doc_regiao_fiscal(x), "/", fixed = TRUE)
+    expect_true(all(vapply(regions, function(r) u %in% r, logical(1))), label = u)
+  }
+  x <- doc_gerar(5000, uf = "DF", formatado = TRUE)
+  expect_true(all(grepl("^\\d{3}\\.\\d{3}\\.\\d{2}1-\\d{2}$", x, perl = TRUE)))
+  digits <- do.call(rbind, strsplit(doc_normalizar(x), ""))
+  for (j in 1:8) expect_setequal(digits[, j], as.character(0:9))
+})
+
+test_that("uf = NULL draws what a call without it draws; a draw by state is reproducible", {
+  set.seed(39)
+  first <- doc_gerar(50)
+  set.seed(39)
+  expect_identical(doc_gerar(50, uf = NULL), first)
+  set.seed(40)
+  first <- doc_gerar(50, uf = "MG")
+  set.seed(40)
+  expect_identical(doc_gerar(50, "cpf", uf = "mg"), first)
+  expect_identical(doc_gerar(0, uf = "SP"), character(0))
+})
+
+test_that("`uf` must be a state, and only a CPF has one", {
+  for (uf in list("XX", "S\u00e3o Paulo", "S", "SPP", "", NA, NA_character_, c("SP", "RJ"),
+                  character(0), 35, TRUE)) {
+    expect_error(doc_gerar(1, uf = uf), class = "quintarel_error_uf", label = deparse(uf))
+  }
+  for (k in c("cnpj", "pis", "cei", "cns")) {
+    expect_error(doc_gerar(1, k, uf = "SP"), class = "quintarel_error_uf")
+  }
+  err <- expect_error(doc_gerar(1, uf = "XX"), class = "quintarel_error")
+  expect_identical(conditionCall(err), quote(doc_gerar(1, uf = "XX")))
+})
+
+test_that("error messages for `uf`", {
+  expect_snapshot(error = TRUE, cran = TRUE, {
+    doc_gerar(2, uf = "XX")
+    doc_gerar(2, "pis", uf = "SP")
+  })
+})

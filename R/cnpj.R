@@ -1,0 +1,180 @@
+#' Split a CNPJ into the columns of the open CNPJ data
+#'
+#' `doc_cnpj_partes()` splits every valid CNPJ of `x` into the columns the
+#' Receita Federal's open CNPJ data uses: the company's root, the number of
+#' the establishment and the check digits. Every establishment of a company
+#' shares its root; the head office (matriz) is establishment `"0001"`.
+#' Letters of an alphanumeric CNPJ are kept, in upper case.
+#'
+#' [doc_cnpj_juntar()] puts the columns together again:
+#' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
+#' valid CNPJ of `x`.
+#'
+#' @param x CNPJ values in any form [doc_validar()] reads: a character
+#'   vector (formatted or bare, numeric or alphanumeric), a factor, a
+#'   double, integer or [bit64::integer64] vector, or Arrow data (see
+#'   [quintarel-arrow]), converted to R values first since the result is R
+#'   strings anyway.
+#' @return A data frame with `length(x)` rows, in the order of `x` and
+#'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
+#'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the
+#'   2 check digits, as text; `matriz`, logical, `TRUE` when `ordem` is
+#'   `"0001"`. Every column of a row is `NA` when the value is missing or not
+#'   a valid CNPJ.
+#' @examples
+#' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
+#' doc_cnpj_partes(191)
+#' @concept convert and store
+#' @export
+doc_cnpj_partes <- function(x) {
+  x <- arrow_reusable(x)
+  y <- values_of(x, sys.call())
+  s <- unname(doc_normalizar(y, "cnpj"))
+  s[!doc_validar(y, "cnpj")] <- NA_character_
+  ordem <- substr(s, 9L, 12L)
+  structure(
+    list(basico = substr(s, 1L, 8L), ordem = ordem, dv = substr(s, 13L, 14L),
+         matriz = ordem == "0001"),
+    row.names = c(NA_integer_, -length(s)), class = "data.frame"
+  )
+}
+
+#' Build a CNPJ from the columns of the open CNPJ data
+#'
+#' `doc_cnpj_juntar()` builds the canonical CNPJ (see [doc_normalizar()])
+#' from its root `basico`, its establishment `ordem` and, when given, its
+#' check digits `dv`, as the Receita Federal's open CNPJ data writes them in
+#' three columns. Without `dv` the check digits are computed; with `dv` they
+#' are checked, and a CNPJ whose check digits disagree gives `NA`.
+#'
+#' Each part may be text or a number. A number, or a text, shorter than its
+#' part gets leading zeros: the open data is often read as numbers, so the
+#' root `191` means `"00000191"`, the establishment `1` means `"0001"` and
+#' the check digits `1` mean `"01"`. A text is read like [doc_validar()]
+#' reads a value: punctuation is skipped (`"11.222.333"`), and lower-case
+#' letters, allowed in `basico` and `ordem` (alphanumeric CNPJ), are written
+#' in upper case. Check digits are always digits.
+#'
+#' `basico` may also be a data frame with the columns `basico`, `ordem` and,
+#' optionally, `dv`, such as [doc_cnpj_partes()] returns; `ordem` and `dv`
+#' are then taken from it and must not be given.
+#'
+#' @param basico The first 8 positions of the CNPJ: a character vector, a
+#'   factor, a double, integer or [bit64::integer64] vector, or Arrow data
+#'   (converted to R values); or a data frame holding all the parts (see
+#'   Details).
+#' @param ordem The 4 positions of the establishment, in the same forms.
+#' @param dv `NULL` (the default) to compute the check digits, or the 2
+#'   check digits to check, in the same forms.
+#' @return A character vector of canonical CNPJs, as long as the parts:
+#'   they have the same length, and a part of length 1 is recycled (so a
+#'   part of length 0 beside parts of length 1 gives an empty result). It
+#'   keeps `names(basico)` when `basico` is a vector of that length. `NA` where a part is missing
+#'   or longer than its size, where the check digits given disagree, and
+#'   where the parts make no valid CNPJ (all its digits equal).
+#' @examples
+#' doc_cnpj_juntar("11222333", "0001")
+#' doc_cnpj_juntar(c(11222333, 191), 1, dv = c(81, 91))
+#' doc_cnpj_juntar("11222333", "0001", dv = "82")
+#' doc_cnpj_juntar("a1b2c3d4", "0001")
+#' partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
+#' doc_cnpj_juntar(partes)
+#' @concept convert and store
+#' @export
+doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
+  call <- sys.call()
+  if (is.data.frame(basico)) {
+    if (!missing(ordem) || !is.null(dv)) {
+      quintarel_abort(
+        "`ordem` and `dv` must not be given when `basico` is a data frame of the parts.",
+        if (missing(ordem)) "quintarel_error_dv" else "quintarel_error_ordem", call
+      )
+    }
+    if (!all(c("basico", "ordem") %in% names(basico))) {
+      quintarel_abort(
+        "A data frame `basico` must have the columns `basico`, `ordem` and, optionally, `dv`.",
+        "quintarel_error_basico", call
+      )
+    }
+    dv <- basico[["dv"]]
+    ordem <- basico[["ordem"]]
+    basico <- basico[["basico"]]
+  } else if (missing(ordem)) {
+    quintarel_abort(
+      "`ordem` is missing: give the 4 positions of the establishment.",
+      "quintarel_error_ordem", call
+    )
+  }
+  parts <- list(basico = basico, ordem = ordem, dv = dv)
+  parts <- parts[!vapply(parts, is.null, logical(1))]
+  # Not Map(): it would evaluate `call`, the user's call, again.
+  for (p in names(parts)) parts[[p]] <- check_part(parts[[p]], p, call)
+  n <- check_part_lengths(parts, call)
+  width <- c(basico = 8L, ordem = 4L, dv = 2L)
+  parts <- lapply(names(parts), function(p) rep_len(cnpj_part(parts[[p]], width[[p]]), n))
+  base <- paste0(parts[[1L]], parts[[2L]])
+  out <- if (is.null(dv)) doc_completar(base, "cnpj") else paste0(base, parts[[3L]])
+  # paste0() writes a missing part as "NA", and check digits are digits.
+  missing_part <- Reduce(`|`, lapply(parts, is.na))
+  if (!is.null(dv)) missing_part <- missing_part | grepl("[^0-9]", parts[[3L]], perl = TRUE)
+  out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
+  names(out) <- if (!is_arrow(basico) && length(basico) == n) names(basico)
+  out
+}
+
+# The canonical text of a part of `width` positions, with its leading
+# zeros; NA when it is missing, empty or longer than `width`. A text is read
+# as a CNPJ behind a leading "1": a part made only of letters then still
+# holds a digit, and the "1" marks where the part starts once the CNPJ's
+# leading zeros are added, so the zeros the part itself was written with
+# stay part of it.
+cnpj_part <- function(p, width) {
+  if (is.character(p) || is.factor(p)) {
+    p <- as.character(p)
+    s <- doc_normalizar(ifelse(is.na(p), NA_character_, paste0("1", p)), "cnpj")
+    s <- sub("^0*1", "", s, perl = TRUE)
+    s[!is.na(s) & s == ""] <- NA_character_
+  } else {
+    s <- sub("^0*", "", doc_normalizar(p, "cnpj"), perl = TRUE)
+  }
+  n <- nchar(s)
+  s[!is.na(s) & n > width] <- NA_character_
+  short <- !is.na(s) & n < width
+  s[short] <- paste0(strrep("0", width - n[short]), s[short])
+  unname(s)
+}
+
+# The part in a form the native routines read; an error names the part.
+check_part <- function(value, arg, call) {
+  tryCatch(values_of(value, call), quintarel_error_x = function(e) {
+    quintarel_abort(
+      paste0(
+        "`", arg, "` must be a character vector, factor, double, integer or `integer64` ",
+        "vector, or Arrow data, not ", describe_type(value), "."
+      ),
+      paste0("quintarel_error_", arg), call
+    )
+  })
+}
+
+# Parts of the same length are put together element by element, a part of
+# length 1 is recycled. The first part whose length is not 1 sets the length
+# of the result; an error names a later part that fits neither.
+check_part_lengths <- function(parts, call) {
+  lens <- lengths(parts)
+  longer <- which(lens != 1L)
+  if (length(longer) == 0L) {
+    return(1L)
+  }
+  n <- lens[[longer[1L]]]
+  bad <- which(lens != n & lens != 1L)
+  if (length(bad) > 0L) {
+    arg <- names(parts)[bad[1L]]
+    quintarel_abort(
+      sprintf("`%s` must have length 1 or the length of `%s` (%d), not %d.",
+              arg, names(parts)[longer[1L]], n, lens[[arg]]),
+      paste0("quintarel_error_", arg), call
+    )
+  }
+  n
+}

@@ -1,0 +1,69 @@
+#' The fiscal region of a CPF
+#'
+#' `doc_regiao_fiscal()` gives, for every valid CPF of `x`, the states of the
+#' fiscal region of the Receita Federal that issued it. The ninth digit of a
+#' CPF, the last one before its check digits, names the region:
+#'
+#' | Ninth digit | States |
+#' |---|---|
+#' | 1 | DF, GO, MS, MT, TO |
+#' | 2 | AC, AM, AP, PA, RO, RR |
+#' | 3 | CE, MA, PI |
+#' | 4 | AL, PB, PE, RN |
+#' | 5 | BA, SE |
+#' | 6 | MG |
+#' | 7 | ES, RJ |
+#' | 8 | SP |
+#' | 9 | PR, SC |
+#' | 0 | RS |
+#'
+#' The region is where the CPF was first registered, not where its holder
+#' lives now. `doc_gerar(n, "cpf", uf = "SP")` draws CPFs of the region that
+#' holds a state.
+#'
+#' @param x CPF values in any form [doc_validar()] reads: a character vector
+#'   (formatted or bare), a factor, a double, integer or [bit64::integer64]
+#'   vector, or Arrow data (see [quintarel-arrow]), converted to R values
+#'   first since the result is R strings anyway.
+#' @return A character vector of `length(x)` that keeps `names(x)`: the
+#'   region's state abbreviations in alphabetical order, separated by `/`,
+#'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is
+#'   not a valid CPF.
+#' @examples
+#' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
+#' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
+#' @concept format and publish
+#' @export
+doc_regiao_fiscal <- function(x) {
+  x <- arrow_reusable(x)
+  y <- values_of(x, sys.call())
+  s <- doc_normalizar(y, "cpf")
+  s[!doc_validar(y, "cpf")] <- NA_character_
+  with_names_of(fiscal_regions[as.integer(substr(s, 9L, 9L)) + 1L], x)
+}
+
+# States of each fiscal region, by the ninth digit of the CPF, 0 first.
+fiscal_regions <- c(
+  "RS", "DF/GO/MS/MT/TO", "AC/AM/AP/PA/RO/RR", "CE/MA/PI", "AL/PB/PE/RN", "BA/SE", "MG",
+  "ES/RJ", "SP", "PR/SC"
+)
+
+# The ninth CPF digit of the region that holds each of the 27 states.
+region_digit <- local({
+  states <- strsplit(fiscal_regions, "/", fixed = TRUE)
+  digits <- rep(0:9, lengths(states))
+  names(digits) <- unlist(states)
+  digits[order(names(digits))]
+})
+
+# A state is its two-letter abbreviation, in any case.
+check_uf <- function(uf, call = sys.call(-1)) {
+  if (!is.character(uf) || length(uf) != 1L ||
+      !names_in(uf, "^[A-Za-z]{2}$", names(region_digit), toupper)) {
+    quintarel_abort(
+      "`uf` must be `NULL` or the abbreviation of one of the 27 states, such as \"SP\".",
+      "quintarel_error_uf", call
+    )
+  }
+  toupper(uf)
+}

@@ -1,0 +1,44 @@
+# A valid CPF for each ninth digit, 0 to 9, and the states of its region.
+regions <- data.frame(
+  x = c("123.456.780-62", "123.456.781-43", "123.456.782-24", "123.456.783-05",
+        "123.456.784-96", "123.456.785-77", "123.456.786-58", "123.456.787-39",
+        "123.456.788-10", "123.456.789-09"),
+  expected = c("RS", "DF/GO/MS/MT/TO", "AC/AM/AP/PA/RO/RR", "CE/MA/PI", "AL/PB/PE/RN",
+               "BA/SE", "MG", "ES/RJ", "SP", "PR/SC")
+)
+
+test_that("the ninth digit of a CPF names its fiscal region", {
+  expect_true(all(doc_validar(regions$x)))
+  expect_identical(doc_regiao_fiscal(regions$x), regions$expected)
+})
+
+test_that("every input form gives the same region; names are kept", {
+  x <- c(a = "01234567032", b = "12345678810")
+  expected <- c(a = "RS", b = "SP")
+  expect_identical(doc_regiao_fiscal(x), expected)
+  expect_identical(doc_regiao_fiscal(factor(x)), expected)
+  expect_identical(doc_regiao_fiscal(c(a = 1234567032, b = 12345678810)), expected)
+  expect_identical(doc_regiao_fiscal(bit64::as.integer64(unname(x))), unname(expected))
+  expect_identical(doc_regiao_fiscal(c(z = 191L)), c(z = "DF/GO/MS/MT/TO"))
+})
+
+test_that("Arrow arrays and streams give the regions of the same R values", {
+  x <- c(regions$x, "123.456.788-11", NA)
+  expected <- c(regions$expected, NA, NA)
+  expect_identical(doc_regiao_fiscal(nanoarrow::as_nanoarrow_array(x)), expected)
+  stream <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(x)))
+  expect_identical(doc_regiao_fiscal(stream), expected)
+})
+
+test_that("a value that is not a valid CPF has no region", {
+  x <- c("123.456.788-11", "1234567881", "123456788100", "", NA, "12345678X10")
+  expect_identical(doc_regiao_fiscal(x), rep(NA_character_, length(x)))
+  expect_identical(doc_regiao_fiscal(c(-1, 1.5, NaN)), rep(NA_character_, 3))
+  expect_identical(doc_regiao_fiscal(NA), NA_character_)
+  expect_identical(doc_regiao_fiscal(character(0)), character(0))
+})
+
+test_that("`x` is checked, and the error points at the user's call", {
+  err <- expect_error(doc_regiao_fiscal(list("11144477735")), class = "quintarel_error_x")
+  expect_identical(conditionCall(err), quote(doc_regiao_fiscal(list("11144477735"))))
+})
