@@ -54,13 +54,18 @@
 #' canonical form of the numeric kinds.
 #'
 #' @examples
-#' # An Arrow IPC file written and read with nanoarrow alone.
-#' path <- tempfile(fileext = ".arrows")
+#' # An Arrow IPC file written and read with nanoarrow alone: a record
+#' # batch of one column of 1000 formatted CPFs, made without R strings.
 #' docs <- doc_gerar(1000, formatado = TRUE, arrow = TRUE)
-#' nanoarrow::write_nanoarrow(docs, path)
-#' stream <- nanoarrow::read_nanoarrow(path)
-#' table(doc_validar(stream))
+#' batch <- nanoarrow::nanoarrow_array_modify(
+#'   nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))),
+#'   list(length = docs$length, null_count = 0, children = list(cpf = docs))
+#' )
+#' path <- tempfile(fileext = ".arrows")
+#' nanoarrow::write_nanoarrow(batch, path)
+#' table(doc_validar(nanoarrow::read_nanoarrow(path)))
 #' head(doc_integer64(nanoarrow::read_nanoarrow(path)))
+#' head(doc_diagnosticar(nanoarrow::read_nanoarrow(path)))
 #' unlink(path)
 #' @name quintarel-arrow
 #' @concept large registers
@@ -106,10 +111,47 @@ arrow_input <- function(x) {
 # The values as a nanoarrow vctr, which a data frame can hold as a column
 # without turning the values into R strings. A stream is read whole into it.
 arrow_vctr <- function(x) {
-  if (inherits(x, "nanoarrow_vctr")) {
-    return(x)
+  v <- if (inherits(x, "nanoarrow_vctr")) x else nanoarrow::as_nanoarrow_vctr(arrow_input(x))
+  one_column(v)
+}
+
+# A whole vctr of record batches of one column, as the vctr of that column,
+# so that a data frame shows the values and not batches. Batches with nulls
+# of their own, and slices, stay as they are.
+one_column <- function(v) {
+  schema <- nanoarrow::infer_nanoarrow_schema(v)
+  chunks <- attr(v, "chunks", exact = TRUE)
+  if (!identical(schema$format, "+s") || length(schema$children) != 1L || !is_whole(v)) {
+    return(v)
   }
-  nanoarrow::as_nanoarrow_vctr(arrow_input(x))
+  columns <- lapply(chunks, column_of)
+  if (any(vapply(columns, is.null, NA))) {
+    return(v)
+  }
+  stream <- nanoarrow::basic_array_stream(columns, schema = schema$children[[1L]],
+                                          validate = FALSE)
+  nanoarrow::as_nanoarrow_vctr(stream)
+}
+
+# TRUE for a vctr that holds all the values of its chunks.
+is_whole <- function(v) {
+  total <- sum(vapply(attr(v, "chunks", exact = TRUE), function(a) as.double(a$length), 0))
+  length(v) == total && (total == 0 || unclass(v)[1L] == 1L)
+}
+
+# The column of a record batch of one column, sliced as the batch is; NULL
+# for a batch with nulls of its own.
+column_of <- function(batch) {
+  if (batch$null_count != 0L) {
+    return(NULL)
+  }
+  column <- batch$children[[1L]]
+  if (batch$offset != 0L || column$length != batch$length) {
+    column <- nanoarrow::nanoarrow_array_modify(
+      column, list(offset = column$offset + batch$offset, length = batch$length)
+    )
+  }
+  column
 }
 
 # A stream can be read only once; functions that read their input more than

@@ -10,10 +10,7 @@ quintarel_abort <- function(message, class, call) {
 }
 
 check_tipo <- function(tipo, call = sys.call(-1)) {
-  # Matched byte by byte first: tolower() fails on text that is not valid in
-  # its encoding, and a kind name is plain ASCII anyway.
-  if (!is.character(tipo) || length(tipo) != 1L || is.na(tipo) ||
-      !grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) || !tolower(tipo) %in% kinds) {
+  if (!is_kind_name(tipo)) {
     quintarel_abort(
       sprintf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
       "quintarel_error_tipo", call
@@ -22,51 +19,81 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
   tolower(tipo)
 }
 
+# Matched byte by byte first: tolower() fails on text that is not valid in
+# its encoding, and a kind name is plain ASCII anyway.
+is_kind_name <- function(tipo) {
+  is.character(tipo) && length(tipo) == 1L && !is.na(tipo) &&
+    grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) && tolower(tipo) %in% kinds
+}
+
 # The forms the native routines read: character, factor (its labels),
 # double and integer64. Integers become doubles, an ordered factor a plain
 # factor, and an all-missing logical vector missing texts. A number with a
 # class of its own (a date, a time, a duration) is not a document number;
-# one marked with I() is. Dimensions and classes of text are dropped: the
-# routines read a plain vector, element by element. Arrow input is not seen
-# here: each function hands it to the routines before.
+# one marked with I() is. Dimensions and classes are dropped: the routines
+# read a plain vector, element by element. Arrow input is not seen here:
+# each function hands it to the routines before.
 check_x <- function(x, call = sys.call(-1)) {
-  if (identical(oldClass(x), "factor")) {
-    return(x)
+  y <- read_form(x)
+  if (is.null(y)) {
+    quintarel_abort(
+      paste0(
+        "`x` must be a character vector, factor, double, integer or `integer64` ",
+        "vector, or Arrow data, not ", describe_type(x), "."
+      ),
+      "quintarel_error_x", call
+    )
   }
-  if (is.character(x)) {
-    if (!is.null(dim(x)) || !is.null(oldClass(x))) {
-      x <- structure(as.vector(unclass(x)), names = names(x))
-    }
+  y
+}
+
+# `x` in the form the routines read, or NULL when it holds no document
+# values.
+read_form <- function(x) {
+  if (identical(oldClass(x), "factor")) {
     return(x)
   }
   if (is.factor(x)) {
     return(structure(unclass(x), levels = levels(x), class = "factor"))
   }
   if (inherits(x, "integer64")) {
-    if (!identical(oldClass(x), "integer64") || !is.null(dim(x))) {
-      x <- structure(as.vector(unclass(x)), names = names(x), class = "integer64")
-    }
-    return(x)
+    return(plain_vector(x, "integer64"))
   }
-  # I() marks a column as it is: the value is still a plain number.
-  plain <- is.null(oldClass(x)) || identical(oldClass(x), "AsIs")
-  if (is.double(x) && plain) {
-    if (!is.null(dim(x))) x <- as.vector(x)
-    return(x)
+  if (is.character(x)) {
+    return(plain_vector(x))
   }
-  if (is.integer(x) && plain) {
-    return(as.double(x))
+  read_plain_form(x)
+}
+
+# Numbers and missing values: I() marks a column as it is, and the value is
+# still a plain number.
+read_plain_form <- function(x) {
+  if (is.numeric(x) && (is.null(oldClass(x)) || identical(oldClass(x), "AsIs"))) {
+    return(if (is.integer(x)) as.double(x) else plain_vector(x, oldClass(x)))
   }
   if (is.logical(x) && all(is.na(x))) {
     return(rep(NA_character_, length(x)))
   }
-  quintarel_abort(
-    paste0(
-      "`x` must be a character vector, factor, double, integer or `integer64` ",
-      "vector, or Arrow data, not ", describe_type(x), "."
-    ),
-    "quintarel_error_x", call
-  )
+  NULL
+}
+
+# `x` with its names and the class `cls` only; `x` itself when it has no
+# more, so that nothing is copied.
+plain_vector <- function(x, cls = NULL) {
+  if (identical(oldClass(x), cls) && is.null(dim(x))) {
+    return(x)
+  }
+  structure(as.vector(unclass(x)), names = names(x), class = cls)
+}
+
+# A single whole number, at least `min`: not NA, not infinite, not an
+# integer64 (whose arithmetic R's own functions do not know).
+is_count <- function(n, min) {
+  is_single_number(n) && n >= min && n == trunc(n)
+}
+
+is_single_number <- function(n) {
+  is.numeric(n) && !inherits(n, "integer64") && length(n) == 1L && is.finite(n)
 }
 
 describe_type <- function(x) {
@@ -83,8 +110,7 @@ describe_type <- function(x) {
 }
 
 check_n <- function(n, call = sys.call(-1)) {
-  if (!is.numeric(n) || inherits(n, "integer64") || length(n) != 1L || is.na(n) ||
-      !is.finite(n) || n < 0 || n != trunc(n)) {
+  if (!is_count(n, 0)) {
     quintarel_abort(
       "`n` must be a single non-negative whole number.",
       "quintarel_error_n", call

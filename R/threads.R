@@ -34,8 +34,7 @@ doc_threads <- function(n = NULL) {
   if (is.null(n)) {
     return(the$threads)
   }
-  if (!is.numeric(n) || inherits(n, "integer64") || length(n) != 1L || is.na(n) ||
-      !is.finite(n) || n < 1 || n != trunc(n)) {
+  if (!is_count(n, 1)) {
     quintarel_abort("`n` must be `NULL` or a single whole number, at least 1.",
                     "quintarel_error_n", sys.call())
   }

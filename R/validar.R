@@ -62,12 +62,19 @@ doc_validar <- function(x, tipo = "cpf") {
 #' says which check failed.
 #'
 #' @section Status codes:
-#' | Code | Meaning |
-#' |---|---|
-#' | 0 | Valid: every check digit is right. |
-#' | 1 | The first check failed: the first check digit of a CPF or CNPJ, the only check digit of a PIS or CEI, the weighted sum of a provisional CNS (first digit 7, 8 or 9). |
-#' | 2 | The first check passed and the second failed: the second check digit of a CPF or CNPJ, or any of the last four positions of a definitive CNS. |
-#' | 3 | Rejected before any check: missing, more values than the kind, a letter outside a CNPJ, a letter or digit outside ASCII, a negative, fractional or infinite number, fewer than two values, all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. |
+#' \tabular{rl}{
+#'   **Code** \tab **Meaning** \cr
+#'   0 \tab Valid: every check digit is right. \cr
+#'   1 \tab The first check failed: the first check digit of a CPF or CNPJ, the
+#'     only check digit of a PIS or CEI, the weighted sum of a provisional CNS
+#'     (first digit 7, 8 or 9). \cr
+#'   2 \tab The first check passed and the second failed: the second check digit
+#'     of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
+#'   3 \tab Rejected before any check: missing, more values than the kind, a
+#'     letter outside a CNPJ, a letter or digit outside ASCII, a negative,
+#'     fractional or infinite number, fewer than two values, all values equal,
+#'     or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+#' }
 #'
 #' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, numbered from 1, and three

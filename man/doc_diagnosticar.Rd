@@ -31,12 +31,19 @@ is built without calling any R function that could be redefined.
 says which check failed.
 }
 \section{Status codes}{
-\tabular{ll}{
-   Code \tab Meaning \cr
-   0 \tab Valid: every check digit is right. \cr
-   1 \tab The first check failed: the first check digit of a CPF or CNPJ, the only check digit of a PIS or CEI, the weighted sum of a provisional CNS (first digit 7, 8 or 9). \cr
-   2 \tab The first check passed and the second failed: the second check digit of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
-   3 \tab Rejected before any check: missing, more values than the kind, a letter outside a CNPJ, a letter or digit outside ASCII, a negative, fractional or infinite number, fewer than two values, all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+
+\tabular{rl}{
+\strong{Code} \tab \strong{Meaning} \cr
+0 \tab Valid: every check digit is right. \cr
+1 \tab The first check failed: the first check digit of a CPF or CNPJ, the
+only check digit of a PIS or CEI, the weighted sum of a provisional CNS
+(first digit 7, 8 or 9). \cr
+2 \tab The first check passed and the second failed: the second check digit
+of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
+3 \tab Rejected before any check: missing, more values than the kind, a
+letter outside a CNPJ, a letter or digit outside ASCII, a negative,
+fractional or infinite number, fewer than two values, all values equal,
+or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
 }
 }
 

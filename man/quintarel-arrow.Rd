@@ -68,13 +68,18 @@ canonical form of the numeric kinds.
 }
 
 \examples{
-# An Arrow IPC file written and read with nanoarrow alone.
-path <- tempfile(fileext = ".arrows")
+# An Arrow IPC file written and read with nanoarrow alone: a record
+# batch of one column of 1000 formatted CPFs, made without R strings.
 docs <- doc_gerar(1000, formatado = TRUE, arrow = TRUE)
-nanoarrow::write_nanoarrow(docs, path)
-stream <- nanoarrow::read_nanoarrow(path)
-table(doc_validar(stream))
+batch <- nanoarrow::nanoarrow_array_modify(
+  nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))),
+  list(length = docs$length, null_count = 0, children = list(cpf = docs))
+)
+path <- tempfile(fileext = ".arrows")
+nanoarrow::write_nanoarrow(batch, path)
+table(doc_validar(nanoarrow::read_nanoarrow(path)))
 head(doc_integer64(nanoarrow::read_nanoarrow(path)))
+head(doc_diagnosticar(nanoarrow::read_nanoarrow(path)))
 unlink(path)
 }
 \concept{large registers}

@@ -73,20 +73,22 @@ all_same <- function(s) !is.na(s) & grepl("^(.)\\1*$", s)
 # marked "bytes" or not valid in its encoding. The classes are PCRE's, not
 # the package's table.
 foreign_text <- function(x) {
-  utf8_session <- l10n_info()[["UTF-8"]]
   vapply(x, function(s) {
-    if (is.na(s) || !any(charToRaw(s) >= as.raw(0x80))) return(FALSE)
-    enc <- Encoding(s)
-    if (enc == "latin1") {
-      u <- iconv(s, "latin1", "UTF-8")
-    } else if ((enc == "UTF-8" || (enc == "unknown" && utf8_session)) && validUTF8(s)) {
-      u <- s
-      Encoding(u) <- "UTF-8"
-    } else {
-      return(FALSE)
-    }
-    grepl("(?![\\x{00}-\\x{7f}])[\\p{L}\\p{N}]", u, perl = TRUE)
+    u <- as_known_utf8(s)
+    !is.na(u) && grepl("(?![\\x{00}-\\x{7f}])[\\p{L}\\p{N}]", u, perl = TRUE)
   }, NA, USE.NAMES = FALSE)
+}
+
+# A text with bytes from 0x80 up, as UTF-8, when it is in a known encoding;
+# NA otherwise.
+as_known_utf8 <- function(s) {
+  if (is.na(s) || !any(charToRaw(s) >= as.raw(0x80))) return(NA_character_)
+  enc <- Encoding(s)
+  if (enc == "latin1") return(iconv(s, "latin1", "UTF-8"))
+  known <- enc == "UTF-8" || (enc == "unknown" && l10n_info()[["UTF-8"]])
+  if (!known || !validUTF8(s)) return(NA_character_)
+  Encoding(s) <- "UTF-8"
+  s
 }
 
 left_pad <- function(s, width) {
@@ -198,7 +200,8 @@ noisy_valid <- function(n, kind) {
     noise <- function() {
       k <- sample(0:3, 1L)
       if (enc == "UTF-8") {
-        pieces <- c(sample(noise_utf8, k, replace = TRUE), rawToChar(as.raw(sample(ascii_noise, 1))))
+        pieces <- c(sample(noise_utf8, k, replace = TRUE),
+                    rawToChar(as.raw(sample(ascii_noise, 1))))
         return(charToRaw(paste(sample(pieces, k), collapse = "")))
       }
       high <- if (enc == "latin1") noise_latin1 else 0x80:0xff
@@ -507,6 +510,30 @@ test_that("x of every R type: a result for each element or an R error", {
   }
 })
 
+# The routines read the first name of `tipo`, in any case, a name of no kind
+# meaning CPF, and refuse what is no text; the R functions take one name of
+# a kind and refuse anything else.
+expect_tipo_read_as_documented <- function(tipo, x, by_kind) {
+  if (is.character(tipo) && length(tipo) >= 1L) {
+    kind <- ascii_tolower(tipo[1])
+    if (is.na(kind) || !kind %in% kinds$tipo) kind <- "cpf"
+    expect_identical(quintarel:::valida_ra(x, tipo, TRUE), by_kind[[kind]]$valid)
+    y <- x[]
+    quintarel:::generate_digit(y, tipo)
+    expect_identical(y, by_kind[[kind]]$done)
+  } else {
+    expect_error(quintarel:::valida_ra(x, tipo, FALSE))
+    expect_error(quintarel:::generate_digit(x[], tipo))
+  }
+  kind <- if (is.character(tipo) && length(tipo) == 1L) ascii_tolower(tipo)
+  if (!is.null(kind) && kind %in% kinds$tipo) {
+    expect_identical(doc_validar(x, tipo), by_kind[[kind]]$valid$resultado)
+  } else {
+    expect_error(doc_validar(x, tipo), class = "quintarel_error_tipo")
+    expect_error(doc_completar(x, tipo), class = "quintarel_error_tipo")
+  }
+}
+
 test_that("tipo of every R type and length", {
   x <- c("11144477735", "11.222.333/0001-81", "12030405061", "111222333443",
          "100000010000018", "A1B2C3D4000193", NA, "1", "123456789", "10000001000")
@@ -520,28 +547,7 @@ test_that("tipo of every R type and length", {
   names <- list(NA_character_, "", " cpf", "cnpj ", strrep("cnpj", 1e5), "cnpj\xe9", latin1,
                 "c\xc3\xa7", "\xff", "pis/pasep", "CPF\n", "CnPj", "PIS", "cEi", "CNS",
                 c("cnpj", "cpf"), c("CNS", NA), c(NA, "cnpj"))
-  for (tipo in c(every_type, names)) {
-    if (is.character(tipo) && length(tipo) >= 1L) {
-      # The first name decides, in any case; a name of no kind means CPF.
-      kind <- ascii_tolower(tipo[1])
-      if (is.na(kind) || !kind %in% kinds$tipo) kind <- "cpf"
-      expect_identical(quintarel:::valida_ra(x, tipo, TRUE), by_kind[[kind]]$valid)
-      y <- x[]
-      quintarel:::generate_digit(y, tipo)
-      expect_identical(y, by_kind[[kind]]$done)
-    } else {
-      expect_error(quintarel:::valida_ra(x, tipo, FALSE))
-      expect_error(quintarel:::generate_digit(x[], tipo))
-    }
-    # The R functions take one name of a kind and refuse anything else.
-    kind <- if (is.character(tipo) && length(tipo) == 1L) ascii_tolower(tipo)
-    if (!is.null(kind) && kind %in% kinds$tipo) {
-      expect_identical(doc_validar(x, tipo), by_kind[[kind]]$valid$resultado)
-    } else {
-      expect_error(doc_validar(x, tipo), class = "quintarel_error_tipo")
-      expect_error(doc_completar(x, tipo), class = "quintarel_error_tipo")
-    }
-  }
+  for (tipo in c(every_type, names)) expect_tipo_read_as_documented(tipo, x, by_kind)
 })
 
 test_that("retorna_df of every R type and length", {
