@@ -33,13 +33,21 @@
 #' * [doc_regiao_fiscal()]: the states of the fiscal region that issued a
 #'   CPF.
 #'
+#' Large registers:
+#' * [quintarel-arrow]: Arrow arrays and streams (from nanoarrow, arrow or
+#'   DuckDB) read straight from their buffers, without R strings.
+#' * [doc_threads()]: the threads the element loops use.
+#'
 #' Every function that reads document values takes character vectors
-#' (formatted or bare), factors, doubles, integers and `integer64` vectors.
-#' Validation, completion and conversion make one pass over them in C++ and
-#' allocate nothing per element; the writing functions and [doc_gerar()]
-#' are vectorised R on top of them.
+#' (formatted or bare), factors, doubles, integers and `integer64` vectors,
+#' and Arrow data. A value gets one answer whatever its form and whichever
+#' function reads it. Validation, completion and conversion make one pass
+#' over them in C++, on several threads for large inputs, and allocate
+#' nothing per element; the writing functions and [doc_gerar()] are
+#' vectorised R on top of them.
 #' `vignette("quintarel")` walks through cleaning a register of 100,000
-#' rows.
+#' rows; `vignette("registros-grandes")` goes from a file to the answers
+#' without R strings.
 #'
 #' @keywords internal
 #' @useDynLib quintarel, .registration = TRUE

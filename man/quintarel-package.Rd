@@ -46,13 +46,23 @@ masked values, so that published and full registers can be joined.
 CPF.
 }
 
+Large registers:
+\itemize{
+\item \link{quintarel-arrow}: Arrow arrays and streams (from nanoarrow, arrow or
+DuckDB) read straight from their buffers, without R strings.
+\item \code{\link[=doc_threads]{doc_threads()}}: the threads the element loops use.
+}
+
 Every function that reads document values takes character vectors
-(formatted or bare), factors, doubles, integers and \code{integer64} vectors.
-Validation, completion and conversion make one pass over them in C++ and
-allocate nothing per element; the writing functions and \code{\link[=doc_gerar]{doc_gerar()}}
-are vectorised R on top of them.
+(formatted or bare), factors, doubles, integers and \code{integer64} vectors,
+and Arrow data. A value gets one answer whatever its form and whichever
+function reads it. Validation, completion and conversion make one pass
+over them in C++, on several threads for large inputs, and allocate
+nothing per element; the writing functions and \code{\link[=doc_gerar]{doc_gerar()}} are
+vectorised R on top of them.
 \code{vignette("quintarel")} walks through cleaning a register of 100,000
-rows.
+rows; \code{vignette("registros-grandes")} goes from a file to the answers
+without R strings.
 }
 \author{
 \strong{Maintainer}: quintarel developers \email{quintarel@example.org}
