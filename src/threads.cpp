@@ -1,5 +1,9 @@
 #include "threads.h"
 
+#if defined(_OPENMP) && !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 namespace {
 
 // The setting lives in the package's namespace, in the environment `the`
@@ -23,10 +27,28 @@ int threads_setting() {
   return n == NA_INTEGER || n < 1 ? 1 : n;
 }
 
+#if defined(_OPENMP) && !defined(_WIN32)
+// GNU OpenMP's threads do not survive fork(): a child process forked after a
+// parallel region (parallel::mclapply(), say) would hang in its next one. A
+// forked child therefore runs on one thread, whatever the setting.
+volatile bool forked_child = false;
+
+void note_forked_child() { forked_child = true; }
+
+bool in_forked_child() {
+  static const bool registered = pthread_atfork(nullptr, nullptr, note_forked_child) == 0;
+  (void)registered;
+  return forked_child;
+}
+#else
+bool in_forked_child() { return false; }
+#endif
+
 }  // namespace
 
 int thread_setting() {
 #ifdef _OPENMP
+  if (in_forked_child()) return 1;
   return threads_setting();
 #else
   return 1;
