@@ -23,7 +23,7 @@
 #'   punctuation, exactly the kind's size), double for double or integer
 #'   `x`, `integer64` for `integer64` `x` (and for Arrow 64-bit integers). It
 #'   keeps `names(x)` and no other attribute. A missing value stays missing;
-#'   a value that cannot be a base (no digit, a letter outside a CNPJ, a
+#'   a value that cannot be a base (no value, a letter outside a CNPJ, a
 #'   letter or digit outside ASCII, more values than the kind, a negative,
 #'   fractional or too long number) gives `NA`.
 #' @examples

@@ -22,7 +22,7 @@ character, factor or Arrow text \code{x} (upper-case letters, no
 punctuation, exactly the kind's size), double for double or integer
 \code{x}, \code{integer64} for \code{integer64} \code{x} (and for Arrow 64-bit integers). It
 keeps \code{names(x)} and no other attribute. A missing value stays missing;
-a value that cannot be a base (no digit, a letter outside a CNPJ, a
+a value that cannot be a base (no value, a letter outside a CNPJ, a
 letter or digit outside ASCII, more values than the kind, a negative,
 fractional or too long number) gives \code{NA}.
 }
