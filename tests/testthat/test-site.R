@@ -75,7 +75,8 @@ test_that("the browser check sees a broken link, a missing image, a bad anchor, 
 
   expect_identical(got$status, 1L)
   expect_setequal(got$pages$path, c("index.html", "other.html"))
-  found <- paste(got$problems$page, got$problems$what, sub("^http://[^/]*", "", got$problems$detail))
+  p <- got$problems
+  found <- paste(p$page, p$what, sub("^http://[^/]*", "", p$detail))
   expect_setequal(found, c("index.html broken link /missing.html",
                            "index.html broken anchor other.html#nowhere",
                            "index.html missing image nope.png",
@@ -83,7 +84,7 @@ test_that("the browser check sees a broken link, a missing image, a bad anchor, 
                            "index.html request to another host /lib.js"))
 })
 
-test_that("the built site: every page renders, links and images resolve, search finds doc_validar", {
+test_that("the built site: pages render, links and images resolve, search finds doc_validar", {
   tools <- skip_without_site_tools()
   site <- file.path(tools$root, "site")
   # The site documents the quintarel under test: the one these tests loaded.
