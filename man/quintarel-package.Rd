@@ -44,7 +44,12 @@ are vectorised R on top of them.
 rows.
 }
 \author{
-\strong{Maintainer}: quintarel developers \email{quintarel@example.org}
+\strong{Maintainer}: To be named before any CRAN submission \email{fill-in-before-cran@example.invalid}
+
+Authors:
+\itemize{
+  \item quintarel authors [copyright holder]
+}
 
 }
 \keyword{internal}
