@@ -14,6 +14,10 @@
 # - with npm, into tools/site/node_modules: the site's browser libraries and
 #   the driver of its browser check, at the versions of tools/site/package-lock.json.
 #
+# With --cran it also installs what the full `R CMD check --as-cran` uses
+# (README.md, "Before a CRAN submission"): LaTeX with the fonts of R's PDF
+# manual (texlive-fonts-extra alone is 1.4 GB), qpdf and tidy.
+#
 # Without root or without apt it installs nothing: it lists what is missing and
 # stops. Reads no stdin. On a fresh Debian machine with R it takes about five
 # minutes (mostly downloading chromium and the R packages); with everything in
@@ -22,6 +26,15 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 start=$SECONDS
+cran=0
+case "${1:-}" in
+  "") ;;
+  --cran) cran=1 ;;
+  *)
+    echo "usage: bash tools/setup.sh [--cran]" >&2
+    exit 2
+    ;;
+esac
 
 # R packages: the name R knows, and whether Debian builds it.
 debian_r=(Rcpp bit64 testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
@@ -61,6 +74,17 @@ if ! have node; then
   need nodejs "the site's libraries and browser check"
 elif ! have npm; then
   need npm "the site's libraries and browser check"
+fi
+if [ $cran -eq 1 ]; then
+  have pdflatex || need texlive-latex-base "R CMD check's PDF manual"
+  have pdflatex && kpsewhich fancyvrb.sty >/dev/null 2>&1 ||
+    need texlive-latex-recommended "R CMD check's PDF manual"
+  have pdflatex && kpsewhich zi4.sty >/dev/null 2>&1 ||
+    need texlive-fonts-extra "the Inconsolata font of R's PDF manual"
+  have pdflatex && kpsewhich ptmr8t.tfm >/dev/null 2>&1 ||
+    need texlive-fonts-recommended "the Times font of R's PDF manual"
+  have qpdf || need qpdf "R CMD check --as-cran's check of PDF sizes"
+  have tidy || need tidy "R CMD check --as-cran's check of the HTML manual"
 fi
 cran_missing=()
 for p in "${debian_r[@]}"; do
