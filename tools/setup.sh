@@ -19,9 +19,9 @@
 # manual (texlive-fonts-extra alone is 1.4 GB), qpdf and tidy.
 #
 # Without root or without apt it installs nothing: it lists what is missing and
-# stops. Reads no stdin. On a fresh Debian machine with R it takes about five
-# minutes (mostly downloading chromium and the R packages); with everything in
-# place, a few seconds.
+# stops. Reads no stdin. On a new Debian 12 system with R it took under three
+# minutes (apt about two, BH and nanoarrow from CRAN and npm under one); with
+# everything in place, a few seconds.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
