@@ -25,9 +25,10 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
 # The forms the native routines read: character, factor (its labels),
 # double and integer64. Integers become doubles, an ordered factor a plain
 # factor, and an all-missing logical vector missing texts. A number with a
-# class of its own (a date, a time, a duration) is not a document number.
-# Dimensions and classes of text are dropped: the routines read a plain
-# vector, element by element.
+# class of its own (a date, a time, a duration) is not a document number;
+# one marked with I() is. Dimensions and classes of text are dropped: the
+# routines read a plain vector, element by element. Arrow input is not seen
+# here: each function hands it to the routines before.
 check_x <- function(x, call = sys.call(-1)) {
   if (identical(oldClass(x), "factor")) {
     return(x)
@@ -47,11 +48,13 @@ check_x <- function(x, call = sys.call(-1)) {
     }
     return(x)
   }
-  if (is.double(x) && is.null(oldClass(x))) {
+  # I() marks a column as it is: the value is still a plain number.
+  plain <- is.null(oldClass(x)) || identical(oldClass(x), "AsIs")
+  if (is.double(x) && plain) {
     if (!is.null(dim(x))) x <- as.vector(x)
     return(x)
   }
-  if (is.integer(x) && is.null(oldClass(x))) {
+  if (is.integer(x) && plain) {
     return(as.double(x))
   }
   if (is.logical(x) && all(is.na(x))) {
@@ -60,7 +63,7 @@ check_x <- function(x, call = sys.call(-1)) {
   quintarel_abort(
     paste0(
       "`x` must be a character vector, factor, double, integer or `integer64` ",
-      "vector, not ", describe_type(x), "."
+      "vector, or Arrow data, not ", describe_type(x), "."
     ),
     "quintarel_error_x", call
   )
@@ -99,4 +102,15 @@ check_flag <- function(value, arg, call = sys.call(-1)) {
     )
   }
   value
+}
+
+# The result of a function with `names(x)` as its only attribute besides
+# the class of an integer64: every function keeps the names of its input
+# and nothing else of it.
+with_names_of <- function(out, x) {
+  integer64 <- inherits(out, "integer64")
+  attributes(out) <- NULL
+  if (integer64) oldClass(out) <- "integer64"
+  if (!is_arrow(x) && !is.null(names(x))) names(out) <- names(x)
+  out
 }

@@ -12,13 +12,16 @@
 #' | CEI | `00.000.00000/00` |
 #' | CNS | `000 0000 0000 0000` |
 #'
-#' Like [doc_normalizar()], it does not judge check digits.
+#' Like [doc_normalizar()], it does not judge check digits, and its result
+#' is made of R strings, which cost far more than the checks on a large
+#' register (see [quintarel-arrow]).
 #'
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. `NA` where [doc_normalizar()] gives `NA`: a missing
-#'   value, or one that cannot be the kind (too long, a letter outside a
-#'   CNPJ, no digit at all, a negative, fractional or infinite number).
+#'   value, or one that cannot be the kind (more values than the kind, a
+#'   letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
+#'   a negative, fractional or infinite number).
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
 #' doc_formatar(11222333000181, tipo = "cnpj")
@@ -30,7 +33,7 @@
 #' @export
 doc_formatar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
-  s <- doc_normalizar(x, tipo)
+  s <- normalize(x, tipo, sys.call())
   mask <- kind_mask[[tipo]]
   groups <- paste0("(.{", mask$widths, "})", collapse = "")
   refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")

@@ -23,9 +23,16 @@
 #'   (see [doc_formatar()]), `FALSE` (the default) for bare text.
 #' @param alfanumerico `TRUE` for alphanumeric CNPJ (letters in the base
 #'   positions), `FALSE` (the default) for numeric documents.
-#' @return A character vector of `n` valid documents, without names and
-#'   never `NA`: bare text of exactly the kind's size, or the mask of the
-#'   kind when `formatado = TRUE`.
+#' @param arrow `TRUE` to return the documents as an Arrow string array (a
+#'   `nanoarrow_array`) written straight from the numbers, without making R
+#'   strings, so that millions of documents for tests and benchmarks take
+#'   seconds; `FALSE` (the default) for a character vector. For the same
+#'   seed both give the same documents. Alphanumeric CNPJ are made as R
+#'   strings first either way.
+#' @return A character vector of `n` valid documents (or, with `arrow =
+#'   TRUE`, an Arrow string array of them), without names and never `NA`:
+#'   bare text of exactly the kind's size, or the mask of the kind when
+#'   `formatado = TRUE`.
 #' @examples
 #' set.seed(1)
 #' doc_gerar(3)
@@ -33,13 +40,16 @@
 #' doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 #' doc_gerar(2, tipo = "cns", formatado = TRUE)
 #' doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
+#' doc_gerar(3, formatado = TRUE, arrow = TRUE)
 #' @concept generate
 #' @export
-doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE) {
+doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
+                      arrow = FALSE) {
   n <- check_n(n)
   tipo <- check_tipo(tipo)
   formatado <- check_flag(formatado, "formatado")
   alfanumerico <- check_flag(alfanumerico, "alfanumerico")
+  arrow <- check_flag(arrow, "arrow")
   if (alfanumerico && tipo != "cnpj") {
     quintarel_abort(
       sprintf(
@@ -51,25 +61,68 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE) 
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_number
   out <- draw_valid(n, tipo, draw, letters = alfanumerico)
-  if (formatado) out <- doc_formatar(out, tipo)
+  if (arrow && !alfanumerico) {
+    return(number_texts_array(out, tipo, formatado))
+  }
+  out <- if (formatado) doc_formatar(out, tipo) else doc_normalizar(out, tipo)
+  if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
   out
 }
 
-# `n` canonical documents completed from bases made by `draw(n, tipo)`.
-# Draws that fail are drawn again: a number with all its digits equal, which
-# validation rejects, and, when `letters` is TRUE, a base without a letter.
-# Both are rare, so the loop almost always ends after one pass.
+# `n` documents completed from bases made by `draw(n, tipo)`: numbers, or
+# canonical texts when `letters` is TRUE. Draws that fail are drawn again: a
+# number with all its digits equal, which validation rejects, and, when
+# `letters` is TRUE, a base without a letter. Both are rare, so the loop
+# almost always ends after one pass.
 draw_valid <- function(n, tipo, draw, letters) {
-  out <- character(n)
+  out <- if (letters) character(n) else double(n)
   todo <- seq_len(n)
   while (length(todo) > 0L) {
     docs <- doc_completar(draw(length(todo), tipo), tipo)
     ok <- doc_validar(docs, tipo)
     if (letters) ok <- ok & grepl("[A-Z]", docs, perl = TRUE)
-    out[todo[ok]] <- doc_normalizar(docs[ok], tipo)
+    out[todo[ok]] <- docs[ok]
     todo <- todo[!ok]
   }
   out
+}
+
+# An Arrow string array of the canonical texts (or the masks) of whole
+# numbers of the kind, written digit by digit into the array's data buffer:
+# R makes no string at all. Every text has the same width, so the offsets
+# step by it.
+number_texts_array <- function(x, tipo, formatado) {
+  size <- kind_size[[tipo]]
+  mask <- kind_mask[[tipo]]
+  seps <- if (formatado) c(mask$separators, "") else rep("", length(mask$widths))
+  width <- size + sum(nchar(seps))
+  n <- length(x)
+  bytes <- matrix(as.raw(0L), nrow = width, ncol = n)
+  row <- 0L
+  digit <- 0L
+  for (g in seq_along(mask$widths)) {
+    for (k in seq_len(mask$widths[[g]])) {
+      digit <- digit + 1L
+      row <- row + 1L
+      bytes[row, ] <- as.raw(48L + as.integer((x %/% 10^(size - digit)) %% 10))
+    }
+    if (nzchar(seps[[g]])) {
+      row <- row + 1L
+      bytes[row, ] <- charToRaw(seps[[g]])
+    }
+  }
+  dim(bytes) <- NULL
+  ends <- seq(0, n * width, by = width)
+  large <- n * width > .Machine$integer.max
+  offsets <- if (large) bit64::as.integer64(ends) else as.integer(ends)
+  array <- nanoarrow::nanoarrow_array_init(
+    if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
+  )
+  nanoarrow::nanoarrow_array_modify(array, list(
+    length = n, null_count = 0,
+    buffers = list(NULL, nanoarrow::as_nanoarrow_buffer(offsets),
+                   nanoarrow::as_nanoarrow_buffer(bytes))
+  ))
 }
 
 # A numeric base is drawn as one whole number, uniform over all bases of the

@@ -1,27 +1,36 @@
 #' Write document values in their canonical form
 #'
 #' `doc_normalizar()` writes every value of `x` as the bare text of the kind
-#' `tipo`: exactly the kind's number of positions, digits only (and, for a
+#' `tipo`: exactly the kind's number of values, digits only (and, for a
 #' CNPJ, upper-case letters), with the leading zeros that a number or a
 #' spreadsheet lost put back. Values written differently (formatted text,
 #' bare text, a double, an `integer64`) become equal, so they can be
 #' compared, counted and joined.
 #'
-#' A text is read like [doc_validar()] reads it: punctuation, spaces and
-#' other characters are skipped, so `"012.345.678-90"` and `"01234567890"`
-#' are the same CPF, and lower-case letters of a CNPJ are written in upper
-#' case. The size of each kind is 11 for a CPF or PIS, 14 for a CNPJ, 12 for
-#' a CEI and 15 for a CNS.
+#' A text is read like [doc_validar()] reads it: its values are its digits
+#' and, for a CNPJ, its letters; punctuation, spaces and other characters
+#' are skipped, so `"012.345.678-90"` and `"01234567890"` are the same CPF,
+#' and lower-case letters of a CNPJ are written in upper case. A letter or
+#' digit outside ASCII makes the text no document. The size of each kind is
+#' 11 for a CPF or PIS, 14 for a CNPJ, 12 for a CEI and 15 for a CNS.
 #'
 #' `doc_normalizar()` does not judge check digits: a value with a wrong check
-#' digit keeps its canonical form. Use [doc_validar()] for that.
+#' digit keeps its canonical form. Use [doc_validar()] for that. Normalising
+#' never changes what validation says, with one exception that comes from
+#' judging values as they are written: a short text of equal values, such
+#' as `"22"`, is invalid, while its canonical form (`"000000000022"` for a
+#' CEI) has different values and may validate.
+#'
+#' The result is made of R strings, which cost far more than the checks on
+#' a large register (see [quintarel-arrow]): [doc_integer64()] is the
+#' compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. `NA` for a missing value and for a value that cannot
-#'   be the kind: more digits (or letters) than the kind's size, a letter
-#'   outside a CNPJ, a text with no digit at all, a negative, fractional or
-#'   infinite number.
+#'   be the kind: more values than the kind's size, a letter outside a CNPJ,
+#'   a letter or digit outside ASCII, a text with no value at all, a
+#'   negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
 #' @examples
 #' doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
@@ -32,8 +41,14 @@
 #' @concept repair
 #' @export
 doc_normalizar <- function(x, tipo = "cpf") {
-  tipo <- check_tipo(tipo)
-  y <- check_x(x)
+  normalize(x, check_tipo(tipo), sys.call())
+}
+
+# The canonical text of every value, for doc_normalizar() and the functions
+# built on it; argument errors point at `call`.
+normalize <- function(x, tipo, call) {
+  y <- if (is_arrow(x)) arrow_as_vector(x, call) else x
+  y <- check_x(y, call)
   size <- kind_size[[tipo]]
   out <- if (inherits(y, "integer64")) {
     pad_digits(as.character(y), size)
@@ -42,16 +57,15 @@ doc_normalizar <- function(x, tipo = "cpf") {
   } else {
     normalize_text(as.character(y), size, letters = tipo == "cnpj")
   }
-  names(out) <- names(x)
-  out
+  with_names_of(out, x)
 }
 
+# The values of each text as the routines read them: ASCII digits and
+# letters, byte by byte, so that no encoding changes what is seen; a text
+# holding a letter or digit outside ASCII is no document.
 normalize_text <- function(x, size, letters) {
-  # Only ASCII digits and letters count, byte by byte, as in the native
-  # decoder: an accented letter is skipped like punctuation, whatever the
-  # locale or the encoding of the text.
   s <- gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
-  bad <- !grepl("[0-9]", s, perl = TRUE)
+  bad <- !nzchar(s) | foreign_letter_or_number(x)
   if (letters) {
     lower <- grepl("[a-z]", s, perl = TRUE)
     s[lower] <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s[lower])
@@ -60,6 +74,34 @@ normalize_text <- function(x, size, letters) {
   }
   s[bad] <- NA_character_
   pad_digits(s, size)
+}
+
+# TRUE for a text that holds a letter or a number outside ASCII (Unicode
+# categories L and N) in a known encoding: UTF-8 when marked so or unmarked
+# in a UTF-8 session, latin1 when marked latin1. A text marked "bytes" or
+# not valid in its encoding is read byte by byte, and has none. The table
+# of code points is the one the C++ reading uses (tools/unicode-table.R).
+foreign_letter_or_number <- function(x) {
+  out <- logical(length(x))
+  high <- which(!is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
+  if (length(high) == 0L) {
+    return(out)
+  }
+  s <- x[high]
+  enc <- Encoding(s)
+  utf8 <- (enc == "UTF-8" | (enc == "unknown" & l10n_info()[["UTF-8"]])) & validUTF8(s)
+  latin1 <- enc == "latin1"
+  table <- unicode_letters_numbers
+  out[high] <- vapply(seq_along(s), function(k) {
+    if (!utf8[k] && !latin1[k]) {
+      return(FALSE)
+    }
+    cp <- if (utf8[k]) utf8ToInt(s[k]) else as.integer(charToRaw(s[k]))
+    cp <- cp[cp >= 128L]
+    at <- findInterval(cp, table$first)
+    any(at > 0L & cp <= table$last[pmax(at, 1L)])
+  }, logical(1))
+  out
 }
 
 normalize_double <- function(x, size) {

@@ -3,31 +3,53 @@
 #' `doc_validar()` checks every value of `x` against the check digits of the
 #' kind `tipo`.
 #'
-#' A value is read by its digits (and, for CNPJ, its letters): punctuation,
-#' spaces and other characters are skipped, so `"111.444.777-35"` and
-#' `"11144477735"` are the same CPF. A value shorter than the kind is read
-#' with leading zeros, as a number that lost them. A value is invalid when a
-#' check digit is wrong, and also when it is missing, longer than the kind,
-#' holds a letter (except in a CNPJ), is a negative, fractional or infinite
-#' number, has fewer than two digits or has all its digits equal.
+#' A value is read by its values: its digits and, for a CNPJ, its letters.
+#' Punctuation, spaces and other characters are skipped, so
+#' `"111.444.777-35"` and `"11144477735"` are the same CPF. A value with
+#' fewer values than the kind is read with leading zeros, as a number that
+#' lost them. A value is invalid when a check digit is wrong, and also when
+#' it is missing, has more values than the kind, holds a letter (except in a
+#' CNPJ, whose letters are A to Z), holds a letter or digit outside ASCII
+#' (such as é, Ç or a full-width digit), is a negative, fractional or
+#' infinite number, has fewer than two values, or has all its values equal;
+#' a CNS is also invalid when its first digit is not 1 or 2 (definitive
+#' cards) or 7, 8 or 9 (provisional ones). Characters outside ASCII that are
+#' not letters or digits (a no-break space, a dash, curly quotes) are
+#' skipped like punctuation. A text is read as UTF-8 when it is marked so or
+#' unmarked in a UTF-8 session, as latin1 when marked latin1; a text marked
+#' `"bytes"`, or not valid in its encoding, is read byte by byte, every byte
+#' outside ASCII skipped.
+#'
+#' Values all equal are judged as they are written, before the leading
+#' zeros are added: `"22"` is invalid for every kind, although
+#' `doc_normalizar("22", "cei")`, `"000000000022"`, validates as a CEI.
 #'
 #' @param x Document values: a character vector (formatted or bare), a
 #'   factor (read by its labels), a double, integer or [bit64::integer64]
-#'   vector. A logical vector of `NA`s counts as missing values.
+#'   vector, each also marked with [I()]; a logical vector of `NA`s counts as
+#'   missing values. Or Arrow data, read straight from its buffers without
+#'   making R strings: see [quintarel-arrow].
 #' @param tipo Kind of document: `"cpf"`, `"cnpj"` (numeric or
 #'   alphanumeric), `"pis"`, `"cei"` or `"cns"`, in any case.
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
-#'   check digit of the value is right. It keeps `names(x)`.
+#'   check digit of the value is right. It keeps `names(x)` and no other
+#'   attribute.
 #' @seealso [doc_diagnosticar()] to know which check failed.
 #' @examples
 #' doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 #' doc_validar(c(11144477735, 1234567890))
 #' doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 #' doc_validar("120.30405.06-1", tipo = "PIS")
+#' # An accented letter is no digit; a no-break space and a dash are punctuation.
+#' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
+#'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
 #' @concept validate
 #' @export
 doc_validar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
+  if (is_arrow(x)) {
+    return(arrow_call(valida_ra(arrow_input(x), tipo, FALSE), sys.call()))
+  }
   y <- check_x(x)
   out <- valida_ra(y, tipo, FALSE)
   if (!is.null(names(x))) names(out) <- names(x)
@@ -45,31 +67,39 @@ doc_validar <- function(x, tipo = "cpf") {
 #' | 0 | Valid: every check digit is right. |
 #' | 1 | The first check failed: the first check digit of a CPF or CNPJ, the only check digit of a PIS or CEI, the weighted sum of a provisional CNS (first digit 7, 8 or 9). |
 #' | 2 | The first check passed and the second failed: the second check digit of a CPF or CNPJ, or any of the last four positions of a definitive CNS. |
-#' | 3 | Rejected before any check: missing, longer than the kind, a letter outside a CNPJ, a negative, fractional or infinite number, fewer than two digits, or all digits equal. |
+#' | 3 | Rejected before any check: missing, more values than the kind, a letter outside a CNPJ, a letter or digit outside ASCII, a negative, fractional or infinite number, fewer than two values, all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. |
 #'
 #' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, numbered from 1, and three
 #'   columns: `dado`, `x` itself with its names (a factor stays a factor,
-#'   text never becomes one; a matrix or array loses its dimensions);
-#'   `resultado`, as [doc_validar()] gives it; `erros`, the integer status
-#'   code (see Status codes), never `NA`. A missing value gives `FALSE` and 3.
+#'   text never becomes one; a matrix or array loses its dimensions; Arrow
+#'   data becomes a nanoarrow vctr, which holds the values without making R
+#'   strings, a stream being read whole into it); `resultado`, as
+#'   [doc_validar()] gives it; `erros`, the integer status code (see Status
+#'   codes), never `NA`. A missing value gives `FALSE` and 3. The data frame
+#'   is built without calling any R function that could be redefined.
 #' @examples
 #' doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
 #'                    "111.111.111-11", NA))
 #' doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
+#' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
 #' @concept validate
 #' @export
 doc_diagnosticar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
+  if (is_arrow(x)) {
+    return(arrow_call(valida_ra(arrow_vctr(x), tipo, TRUE), sys.call()))
+  }
   y <- check_x(x)
   out <- valida_ra(y, tipo, TRUE)
-  if (!is.null(names(x)) || !identical(y, x)) {
-    # `dado` is `x` as given, names included, whatever form it was read in;
-    # the rows keep their plain numbers.
+  if (!identical(y, x)) {
+    # `dado` is `x` as given, whatever form it was read in; the rows keep
+    # their plain numbers.
     dado <- x
     if (!is.null(dim(dado))) dim(dado) <- NULL
     out <- structure(
-      list(dado = dado, resultado = out[["resultado"]], erros = out[["erros"]]),
+      list(dado = dado, resultado = .subset2(out, "resultado"),
+           erros = .subset2(out, "erros")),
       row.names = c(NA_integer_, -length(x)), class = "data.frame"
     )
   }

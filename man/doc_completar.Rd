@@ -9,18 +9,22 @@ doc_completar(x, tipo = "cpf")
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 }
 \value{
 A new vector of \code{length(x)}, \code{x} itself left unchanged: text for
-character or factor \code{x} (upper-case letters, no punctuation, exactly
-the kind's size), double for double or integer \code{x}, \code{integer64} for
-\code{integer64} \code{x}. It keeps \code{names(x)}. A missing value stays missing; a
-value that cannot be a base (no digit, a letter outside a CNPJ, a
-negative, fractional or too long number) gives \code{NA}.
+character, factor or Arrow text \code{x} (upper-case letters, no
+punctuation, exactly the kind's size), double for double or integer
+\code{x}, \code{integer64} for \code{integer64} \code{x} (and for Arrow 64-bit integers). It
+keeps \code{names(x)} and no other attribute. A missing value stays missing;
+a value that cannot be a base (no digit, a letter outside a CNPJ, a
+letter or digit outside ASCII, more values than the kind, a negative,
+fractional or too long number) gives \code{NA}.
 }
 \description{
 \code{doc_completar()} computes the check digits of every base in \code{x} and
@@ -28,17 +32,24 @@ returns the complete documents.
 }
 \details{
 A base is the document without its check digits: 9 digits for a CPF, 12
-positions for a CNPJ (letters allowed), 10 digits for a PIS, 11 for a CEI
-and 11 for a definitive CNS. It is read like \code{\link[=doc_validar]{doc_validar()}} reads a
-value: punctuation is skipped and a shorter base gets leading zeros. A
-longer value is cut to the base, so the check digits of a complete
-document are computed again. Only definitive CNS (first digit 1 or 2) are
-made from a base; any other CNS base gives \code{NA}.
+values for a CNPJ (digits, and letters A to Z), 10 digits for a PIS, 11
+for a CEI and 11 for a definitive CNS. It is read like \code{\link[=doc_validar]{doc_validar()}}
+reads a value: punctuation is skipped and a shorter base gets leading
+zeros. A longer value, up to the kind's size, is cut to the base, so the
+check digits of a complete document are computed again; a value with more
+values than the kind's size is no document and gives \code{NA}. Only
+definitive CNS (first digit 1 or 2) are made from a base; any other CNS
+base gives \code{NA}.
+
+Text output is made of R strings, which cost far more than the checks on
+a large register (see \link{quintarel-arrow}): \code{\link[=doc_integer64]{doc_integer64()}} is the
+compact canonical form of the numeric kinds.
 }
 \examples{
 doc_completar(c("111.444.777", "123456789", "12345678", NA))
 doc_completar(123456789)
 doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 doc_completar("10000000000", tipo = "cns")
+doc_completar("123456789012345678901234567890")
 }
 \concept{repair}

@@ -9,7 +9,9 @@ doc_diagnosticar(x, tipo = "cpf")
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
@@ -17,9 +19,12 @@ alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 \value{
 A data frame with \code{length(x)} rows, numbered from 1, and three
 columns: \code{dado}, \code{x} itself with its names (a factor stays a factor,
-text never becomes one; a matrix or array loses its dimensions);
-\code{resultado}, as \code{\link[=doc_validar]{doc_validar()}} gives it; \code{erros}, the integer status
-code (see Status codes), never \code{NA}. A missing value gives \code{FALSE} and 3.
+text never becomes one; a matrix or array loses its dimensions; Arrow
+data becomes a nanoarrow vctr, which holds the values without making R
+strings, a stream being read whole into it); \code{resultado}, as
+\code{\link[=doc_validar]{doc_validar()}} gives it; \code{erros}, the integer status code (see Status
+codes), never \code{NA}. A missing value gives \code{FALSE} and 3. The data frame
+is built without calling any R function that could be redefined.
 }
 \description{
 \code{doc_diagnosticar()} checks every value like \code{\link[=doc_validar]{doc_validar()}} and also
@@ -31,7 +36,7 @@ says which check failed.
    0 \tab Valid: every check digit is right. \cr
    1 \tab The first check failed: the first check digit of a CPF or CNPJ, the only check digit of a PIS or CEI, the weighted sum of a provisional CNS (first digit 7, 8 or 9). \cr
    2 \tab The first check passed and the second failed: the second check digit of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
-   3 \tab Rejected before any check: missing, longer than the kind, a letter outside a CNPJ, a negative, fractional or infinite number, fewer than two digits, or all digits equal. \cr
+   3 \tab Rejected before any check: missing, more values than the kind, a letter outside a CNPJ, a letter or digit outside ASCII, a negative, fractional or infinite number, fewer than two values, all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
 }
 }
 
@@ -39,5 +44,6 @@ says which check failed.
 doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
                    "111.111.111-11", NA))
 doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
+doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
 }
 \concept{validate}

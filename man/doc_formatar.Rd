@@ -9,7 +9,9 @@ doc_formatar(x, tipo = "cpf")
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
@@ -17,8 +19,9 @@ alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
-value, or one that cannot be the kind (too long, a letter outside a
-CNPJ, no digit at all, a negative, fractional or infinite number).
+value, or one that cannot be the kind (more values than the kind, a
+letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
+a negative, fractional or infinite number).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
@@ -36,7 +39,9 @@ that lost its leading zeros gets them back:
 }
 
 
-Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits.
+Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits, and its result
+is made of R strings, which cost far more than the checks on a large
+register (see \link{quintarel-arrow}).
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))

@@ -4,7 +4,13 @@
 \alias{doc_gerar}
 \title{Generate random valid document numbers}
 \usage{
-doc_gerar(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE)
+doc_gerar(
+  n,
+  tipo = "cpf",
+  formatado = FALSE,
+  alfanumerico = FALSE,
+  arrow = FALSE
+)
 }
 \arguments{
 \item{n}{Number of documents: a single non-negative whole number.}
@@ -17,11 +23,18 @@ alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 
 \item{alfanumerico}{\code{TRUE} for alphanumeric CNPJ (letters in the base
 positions), \code{FALSE} (the default) for numeric documents.}
+
+\item{arrow}{\code{TRUE} to return the documents as an Arrow string array (a
+\code{nanoarrow_array}) written straight from the numbers, without making R
+strings, so that millions of documents for tests and benchmarks take
+seconds; \code{FALSE} (the default) for a character vector. For the same
+seed both give the same documents. Alphanumeric CNPJ are made as R
+strings first either way.}
 }
 \value{
-A character vector of \code{n} valid documents, without names and
-never \code{NA}: bare text of exactly the kind's size, or the mask of the
-kind when \code{formatado = TRUE}.
+A character vector of \code{n} valid documents (or, with \code{arrow = TRUE}, an Arrow string array of them), without names and never \code{NA}:
+bare text of exactly the kind's size, or the mask of the kind when
+\code{formatado = TRUE}.
 }
 \description{
 \code{doc_gerar()} draws \code{n} random bases of the kind \code{tipo} and completes them
@@ -49,5 +62,6 @@ doc_gerar(2, tipo = "cnpj", formatado = TRUE)
 doc_gerar(2, tipo = "cnpj", alfanumerico = TRUE)
 doc_gerar(2, tipo = "cns", formatado = TRUE)
 doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
+doc_gerar(3, formatado = TRUE, arrow = TRUE)
 }
 \concept{generate}

@@ -8,28 +8,34 @@ doc_integer64(x)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
-factor, a double, integer or \code{integer64} vector.}
+factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 }
 \value{
-An \code{integer64} vector of \code{length(x)}. Text input gives a vector
-without names or other attributes; numeric input keeps what
-\code{\link[bit64:as.integer64.character]{bit64::as.integer64()}} keeps. Missing values give \code{NA}.
+An \code{integer64} vector of \code{length(x)} that keeps \code{names(x)} and no
+other attribute. Missing values give \code{NA}.
 }
 \description{
 \code{doc_integer64()} turns document values into \link[bit64:bit64-package]{bit64::integer64} numbers,
-which hold every document kind exactly in 8 bytes.
+which hold every numeric document kind exactly in 8 bytes: the compact
+canonical form of a register's documents.
 }
 \details{
 Text is read by its ASCII digits: punctuation, spaces and other
 characters are removed, so \code{"123.456.789-09"} becomes 12345678909. A text
 that is not a number becomes \code{NA}: one with no digit, with a letter (an
-alphanumeric CNPJ has no numeric form) or with more digits than 64 bits
-hold. A factor is converted by its labels; doubles, integers and
-\code{integer64} go to \code{\link[bit64:as.integer64.character]{bit64::as.integer64()}}.
+alphanumeric CNPJ has no numeric form), with a letter or digit outside
+ASCII (read as \code{\link[=doc_validar]{doc_validar()}} reads it), or with more digits than 64
+bits hold. A factor is converted by its labels. A number is read as a
+document number too: a negative, fractional or infinite one, or one of
+2^63 or more, becomes \code{NA}, with no warning.
 }
 \examples{
 doc_integer64(c("123.456.789-09", "12.345.678/0001-95", "", NA))
 doc_integer64(12345678909)
+doc_integer64(c(-5, 1.5, 1e20))
 doc_integer64("12.ABC.345/01DE-35")
 }
 \concept{convert and store}

@@ -9,7 +9,9 @@ doc_normalizar(x, tipo = "cpf")
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
@@ -17,27 +19,36 @@ alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute. \code{NA} for a missing value and for a value that cannot
-be the kind: more digits (or letters) than the kind's size, a letter
-outside a CNPJ, a text with no digit at all, a negative, fractional or
-infinite number.
+be the kind: more values than the kind's size, a letter outside a CNPJ,
+a letter or digit outside ASCII, a text with no value at all, a
+negative, fractional or infinite number.
 }
 \description{
 \code{doc_normalizar()} writes every value of \code{x} as the bare text of the kind
-\code{tipo}: exactly the kind's number of positions, digits only (and, for a
+\code{tipo}: exactly the kind's number of values, digits only (and, for a
 CNPJ, upper-case letters), with the leading zeros that a number or a
 spreadsheet lost put back. Values written differently (formatted text,
 bare text, a double, an \code{integer64}) become equal, so they can be
 compared, counted and joined.
 }
 \details{
-A text is read like \code{\link[=doc_validar]{doc_validar()}} reads it: punctuation, spaces and
-other characters are skipped, so \code{"012.345.678-90"} and \code{"01234567890"}
-are the same CPF, and lower-case letters of a CNPJ are written in upper
-case. The size of each kind is 11 for a CPF or PIS, 14 for a CNPJ, 12 for
-a CEI and 15 for a CNS.
+A text is read like \code{\link[=doc_validar]{doc_validar()}} reads it: its values are its digits
+and, for a CNPJ, its letters; punctuation, spaces and other characters
+are skipped, so \code{"012.345.678-90"} and \code{"01234567890"} are the same CPF,
+and lower-case letters of a CNPJ are written in upper case. A letter or
+digit outside ASCII makes the text no document. The size of each kind is
+11 for a CPF or PIS, 14 for a CNPJ, 12 for a CEI and 15 for a CNS.
 
 \code{doc_normalizar()} does not judge check digits: a value with a wrong check
-digit keeps its canonical form. Use \code{\link[=doc_validar]{doc_validar()}} for that.
+digit keeps its canonical form. Use \code{\link[=doc_validar]{doc_validar()}} for that. Normalising
+never changes what validation says, with one exception that comes from
+judging values as they are written: a short text of equal values, such
+as \code{"22"}, is invalid, while its canonical form (\code{"000000000022"} for a
+CEI) has different values and may validate.
+
+The result is made of R strings, which cost far more than the checks on
+a large register (see \link{quintarel-arrow}): \code{\link[=doc_integer64]{doc_integer64()}} is the
+compact canonical form of the numeric kinds.
 }
 \examples{
 doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))

@@ -9,33 +9,52 @@ doc_validar(x, tipo = "cpf")
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector. A logical vector of \code{NA}s counts as missing values.}
+vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
+missing values. Or Arrow data, read straight from its buffers without
+making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
 }
 \value{
 A logical vector of \code{length(x)}, never \code{NA}: \code{TRUE} when every
-check digit of the value is right. It keeps \code{names(x)}.
+check digit of the value is right. It keeps \code{names(x)} and no other
+attribute.
 }
 \description{
 \code{doc_validar()} checks every value of \code{x} against the check digits of the
 kind \code{tipo}.
 }
 \details{
-A value is read by its digits (and, for CNPJ, its letters): punctuation,
-spaces and other characters are skipped, so \code{"111.444.777-35"} and
-\code{"11144477735"} are the same CPF. A value shorter than the kind is read
-with leading zeros, as a number that lost them. A value is invalid when a
-check digit is wrong, and also when it is missing, longer than the kind,
-holds a letter (except in a CNPJ), is a negative, fractional or infinite
-number, has fewer than two digits or has all its digits equal.
+A value is read by its values: its digits and, for a CNPJ, its letters.
+Punctuation, spaces and other characters are skipped, so
+\code{"111.444.777-35"} and \code{"11144477735"} are the same CPF. A value with
+fewer values than the kind is read with leading zeros, as a number that
+lost them. A value is invalid when a check digit is wrong, and also when
+it is missing, has more values than the kind, holds a letter (except in a
+CNPJ, whose letters are A to Z), holds a letter or digit outside ASCII
+(such as é, Ç or a full-width digit), is a negative, fractional or
+infinite number, has fewer than two values, or has all its values equal;
+a CNS is also invalid when its first digit is not 1 or 2 (definitive
+cards) or 7, 8 or 9 (provisional ones). Characters outside ASCII that are
+not letters or digits (a no-break space, a dash, curly quotes) are
+skipped like punctuation. A text is read as UTF-8 when it is marked so or
+unmarked in a UTF-8 session, as latin1 when marked latin1; a text marked
+\code{"bytes"}, or not valid in its encoding, is read byte by byte, every byte
+outside ASCII skipped.
+
+Values all equal are judged as they are written, before the leading
+zeros are added: \code{"22"} is invalid for every kind, although
+\code{doc_normalizar("22", "cei")}, \code{"000000000022"}, validates as a CEI.
 }
 \examples{
 doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 doc_validar(c(11144477735, 1234567890))
 doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 doc_validar("120.30405.06-1", tipo = "PIS")
+# An accented letter is no digit; a no-break space and a dash are punctuation.
+doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
+              paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
 }
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.

@@ -1,51 +1,165 @@
 #include <Rcpp.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "arrow.h"
 #include "decoders.h"
+#include "loops.h"
+#include "threads.h"
 
 namespace {
 
-// The ASCII digits of one text as a signed 64-bit number. bit64 would read
+// Marks a cell held for a text outside ASCII, which the main thread reads
+// again, whole, in its encoding; no text converts to it.
+const int64_t deferred = -2;
+
+// The ASCII digits of a text as a signed 64-bit number. bit64 would read
 // the cleaned text "" as 0, silently drop letters and saturate on overflow;
 // each of those is a value that is not a number, so it is missing instead.
-int64_t text_digits(SEXP s) {
-  if (s == NA_STRING) return na_integer64;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(s));
+struct NumberSink {
   uint64_t v = 0;
-  bool any_digit = false;
   // Significant digits, counted from the first non-zero one: up to 18 always
   // fit, so the loop needs no overflow test of its own.
   uint32_t significant = 0;
-  for (; *p != 0; ++p) {
-    uint32_t d = uint32_t(*p) - '0';
-    if (d < 10) {
-      v = v * 10 + d;
-      significant += (significant != 0) | (d != 0);
-      any_digit = true;
-    } else if ((uint32_t(*p | 0x20) - 'a') < 26) {
-      return na_integer64;
-    }
+  bool any_digit = false;
+  void value(int32_t d) {
+    if (d > 9) return;
+    v = v * 10 + uint64_t(d);
+    if (significant < 20) significant += (significant != 0) | (d != 0);
+    any_digit = true;
   }
-  if (!any_digit || significant > 19 || (significant == 19 && v > uint64_t(INT64_MAX)))
-    return na_integer64;
+  int64_t number(const TextFacts& facts) const {
+    if (facts.letters || facts.foreign || !any_digit || significant > 19 ||
+        (significant == 19 && v > uint64_t(INT64_MAX)))
+      return na_integer64;
+    return int64_t(v);
+  }
+};
+
+int64_t text_number(const char* p, size_t n, TextEncoding encoding) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  NumberSink sink;
+  TextFacts facts;
+  if (!read_ascii(u, LengthEnd{u + n}, sink, facts)) {
+    sink = NumberSink();
+    facts = TextFacts();
+    read_text(u, n, encoding, sink, facts);
+  }
+  return sink.number(facts);
+}
+
+// A number as a document number: whole, not negative, and within 64 bits.
+int64_t double_number(double v) {
+  if (!(v >= 0) || v >= 9223372036854775808.0 || v != std::floor(v)) return na_integer64;
   return int64_t(v);
 }
 
-// Makes the integer64 vector straight from the digits of each text: handing
-// bit64 a vector of cleaned texts would cost one new R string per element,
-// far more than the conversion itself.
-SEXP texts_to_integer64(SEXP x) {
-  R_xlen_t n = XLENGTH(x);
-  Rcpp::Shield<SEXP> out(Rf_allocVector(REALSXP, n));
-  double* cells = REAL(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    int64_t v = text_digits(STRING_ELT(x, i));
-    std::memcpy(&cells[i], &v, sizeof v);
-    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+struct ArrowNumber {
+  int64_t out = na_integer64;
+  void missing() {}
+  void too_large() {}
+  void text(const char* p, size_t n) { out = text_number(p, n, TextEncoding::utf8); }
+  void integer(int64_t v) { out = v >= 0 ? v : na_integer64; }
+  void number(double v) { out = double_number(v); }
+};
+
+class Conversion {
+ public:
+  Conversion() : setting_(thread_setting()), utf8_(session_is_utf8()) {}
+
+  // Makes the integer64 cells straight from the digits of each text: handing
+  // bit64 a vector of cleaned texts would cost one new R string per element,
+  // far more than the conversion itself.
+  void texts(SEXP x, int64_t* cells) {
+    R_xlen_t n = XLENGTH(x);
+    RStrings strings(x);
+    int threads = strings.threadable() ? threads_for(n, setting_) : 1;
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      strings.prepare(begin, end);
+      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+        if (strings.missing(i)) {
+          cells[i] = na_integer64;
+          return;
+        }
+        NumberSink sink;
+        TextFacts facts;
+        cells[i] = read_ascii(strings.bytes(i), NulEnd{}, sink, facts) ? sink.number(facts)
+                                                                         : deferred;
+      });
+      for (R_xlen_t i = begin; i < end; ++i) {
+        if (cells[i] != deferred) continue;
+        SEXP s = strings.element(i);
+        cells[i] = text_number(R_CHAR(s), size_t(LENGTH(s)), r_encoding(s, utf8_));
+      }
+    });
   }
+
+  // A column of an Arrow array; a dictionary is converted through its
+  // values, each once.
+  void column(const ArrowColumn& c, int64_t* cells) {
+    int threads = threads_for(R_xlen_t(c.length), setting_);
+    if (c.form == ArrowForm::dictionary) {
+      const ArrowColumn& values = c.dictionary[0];
+      std::vector<int64_t> converted(static_cast<size_t>(values.length));
+      column(values, converted.data());
+      for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
+        parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+          int64_t k = c.valid(i) ? c.index(i) : -1;
+          cells[i] = k < 0 ? na_integer64 : converted[size_t(k)];
+        });
+      });
+      return;
+    }
+    for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
+      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+        ArrowNumber number;
+        visit_element(c, i, number);
+        cells[i] = number.out;
+      });
+    });
+  }
+
+ private:
+  int setting_;
+  bool utf8_;
+};
+
+SEXP integer64_vector(R_xlen_t n) {
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, n));
   Rf_setAttrib(out, R_ClassSymbol, Rf_mkString("integer64"));
+  UNPROTECT(1);
+  return out;
+}
+
+int64_t* cells_of(SEXP x) { return reinterpret_cast<int64_t*>(REAL(x)); }
+
+SEXP arrow_to_integer64(SEXP x) {
+  Conversion conversion;
+  int64_t n = arrow_input_length(x);
+  if (n >= 0) {
+    Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
+    int64_t* cells = cells_of(out);
+    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
+      conversion.column(c, cells + start);
+    });
+    return out;
+  }
+  // A stream: its length is known at its end, so each batch is converted
+  // into a block of its own, and the blocks are copied into the result.
+  std::vector<std::vector<int64_t>> blocks;
+  n = for_arrow_columns(x, [&](const ArrowColumn& c, int64_t) {
+    blocks.emplace_back(size_t(c.length));
+    conversion.column(c, blocks.back().data());
+  });
+  Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
+  int64_t* cells = cells_of(out);
+  for (std::vector<int64_t>& block : blocks) {
+    cells = std::copy(block.begin(), block.end(), cells);
+    std::vector<int64_t>().swap(block);
+  }
   return out;
 }
 
@@ -56,7 +170,12 @@ SEXP converter_ra_(Rcpp::RObject x) {
   // Looked up on every call, so that a missing bit64 fails every call.
   Rcpp::Environment bit64 = Rcpp::Environment::namespace_env("bit64");
   Rcpp::Function as_integer64 = bit64.find("as.integer64");
-  if (TYPEOF(x) == STRSXP) return texts_to_integer64(x);
+  if (TYPEOF(x) == STRSXP) {
+    Rcpp::Shield<SEXP> out(integer64_vector(XLENGTH(x)));
+    Conversion().texts(x, cells_of(out));
+    return out;
+  }
+  if (is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x)) return arrow_to_integer64(x);
   // A call or a symbol is handed on quoted, so that as.integer64() receives
   // it as a value instead of running it.
   if (is_language(x)) {

@@ -55,26 +55,40 @@ bool is_language(SEXP x) {
   }
 }
 
-uint32_t charxp2arrayint(SEXP element, int32_t* digits, bool* letters) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(element));
-  uint32_t n = 0;
-  bool any_letter = false;
-  for (; *p != 0; ++p) {
-    unsigned char c = *p;
-    int32_t v;
-    if (c >= '0' && c <= '9') {
-      v = c - '0';
-    } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
-      v = (c & ~0x20) - '0';  // ASCII upper case, whatever the locale
-      any_letter = true;
-    } else {
-      continue;
-    }
-    if (n < digit_capacity) digits[n] = v;
-    ++n;
+TextEncoding r_encoding(SEXP element, bool utf8_session) {
+  switch (Rf_getCharCE(element)) {
+    case CE_UTF8:
+      return TextEncoding::utf8;
+    case CE_LATIN1:
+      return TextEncoding::latin1;
+    case CE_NATIVE:
+      return utf8_session ? TextEncoding::utf8 : TextEncoding::bytes;
+    default:
+      return TextEncoding::bytes;
   }
-  *letters = any_letter;
-  return n;
+}
+
+uint32_t charxp2arrayint(SEXP element, int32_t* digits, TextFacts* facts, bool utf8_session) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(R_CHAR(element));
+  DigitSink sink{digits};
+  *facts = TextFacts();
+  if (read_ascii(p, NulEnd{}, sink, *facts)) return sink.clamped();
+  sink = DigitSink{digits};
+  *facts = TextFacts();
+  read_text(p, size_t(LENGTH(element)), r_encoding(element, utf8_session), sink, *facts);
+  return sink.clamped();
+}
+
+uint32_t bytes2arrayint(const char* p, size_t n, TextEncoding encoding, int32_t* digits,
+                        TextFacts* facts) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  DigitSink sink{digits};
+  *facts = TextFacts();
+  if (read_ascii(u, LengthEnd{u + n}, sink, *facts)) return sink.clamped();
+  sink = DigitSink{digits};
+  *facts = TextFacts();
+  read_text(u, n, encoding, sink, *facts);
+  return sink.clamped();
 }
 
 uint32_t bit642arrayint(int64_t value, int32_t* digits, int32_t k) {
@@ -107,4 +121,12 @@ uint32_t double2arrayint(double value, int32_t* digits, int32_t k) {
     x = x - taken;
   }
   return uint32_t(k) + 1;
+}
+
+bool fits_double(double v, int32_t digits) {
+  return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
+}
+
+bool fits_integer64(int64_t v, int32_t digits) {
+  return v >= 0 && v < power_of_ten(digits);
 }

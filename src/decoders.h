@@ -1,17 +1,20 @@
 #ifndef QUINTAREL_DECODERS_H
 #define QUINTAREL_DECODERS_H
 
+#include <cstddef>
 #include <cstdint>
 
+// R's own names only with their Rf_ prefix, as Rcpp has them.
+#ifndef R_NO_REMAP
+#define R_NO_REMAP
+#endif
 #include <Rinternals.h>
 
 #include "ra.h"
+#include "text.h"
 
 // bit64's missing value: the smallest 64-bit integer.
 const int64_t na_integer64 = INT64_MIN;
-
-// Long loops look for a user interrupt once in this many elements.
-const R_xlen_t interrupt_interval = R_xlen_t(1) << 20;
 
 // Class predicates: true when the first element of x's class attribute is
 // exactly "integer64" or "factor" (so an ordered factor is not a factor).
@@ -24,14 +27,31 @@ bool is_language(SEXP x);
 
 // The decoders write one element's values into `digits`, a zero-filled array
 // of `digit_capacity` slots that the caller owns, most significant first, and
-// return how many values the element has.
-//
-// One text element: a digit gives 0 to 9, an ASCII letter its upper-case
-// code minus 48 (A is 17, Z is 42); every other byte is skipped. The count
-// takes in every value, but only the first `digit_capacity` are stored: no
-// kind is that long, so a longer text is never a document. `*letters`
-// tells whether any value is a letter.
-uint32_t charxp2arrayint(SEXP element, int32_t* digits, bool* letters);
+// return how many values the element has. A text's count takes in every
+// value, but only the first `digit_capacity` are stored: no kind is that
+// long, so a longer text is never a document.
+
+// Collects a text's values into a digit array.
+struct DigitSink {
+  int32_t* digits;
+  uint64_t count = 0;
+  void value(int32_t v) {
+    if (count < digit_capacity) digits[count] = v;
+    ++count;
+  }
+  uint32_t clamped() const { return count > UINT32_MAX ? UINT32_MAX : uint32_t(count); }
+};
+
+// The encoding an R string is read in: as marked, and unmarked text as
+// UTF-8 in a UTF-8 session; anything else byte by byte.
+TextEncoding r_encoding(SEXP element, bool utf8_session);
+
+// One R string (a CHARSXP), read whole in its encoding. Main thread only.
+uint32_t charxp2arrayint(SEXP element, int32_t* digits, TextFacts* facts, bool utf8_session);
+// One text of n bytes at p in a known encoding, such as one element of an
+// Arrow string array (its bytes between two offsets, always UTF-8).
+uint32_t bytes2arrayint(const char* p, size_t n, TextEncoding encoding, int32_t* digits,
+                        TextFacts* facts);
 // A number split by powers of ten from 10^k down to 10^0 (0 <= k <= 14), so
 // it gives k + 1 values with its leading zeros; the first value takes the
 // low 32 bits of everything at and above 10^k, the others are digits that
@@ -43,5 +63,10 @@ uint32_t double2arrayint(double value, int32_t* digits, int32_t k);
 
 // 10^j for 0 <= j <= 18, exact.
 int64_t power_of_ten(int32_t j);
+
+// A number that can be a document of `digits` digits: whole, not negative,
+// and with no more digits than that.
+bool fits_double(double v, int32_t digits);
+bool fits_integer64(int64_t v, int32_t digits);
 
 #endif  // QUINTAREL_DECODERS_H

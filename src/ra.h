@@ -71,6 +71,9 @@ class Ra {
   virtual int32_t sizeRaGenerateLastDigit() const = 0;
   // Whether a position may hold a letter (values 17 to 42) at all.
   virtual bool acceptsLetters() const { return false; }
+  // Whether the value held, `size` values long, can be one of this kind's
+  // documents at all; one that cannot is rejected before any check.
+  virtual bool admissible() const { return true; }
 
   void reset() {
     status = -1;
@@ -250,6 +253,12 @@ class CNS : public Ra {
   }
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
   int32_t sizeRaGenerateLastDigit() const override { return 10; }
+  // Cards are issued with the first digit 1 or 2 (definitive) or 7, 8 or 9
+  // (provisional); no other number is a card, whatever its sums.
+  bool admissible() const override {
+    int32_t f = digits[0];
+    return f == 1 || f == 2 || f == 7 || f == 8 || f == 9;
+  }
 };
 
 // A new document object for a kind name ("cpf", "cnpj", "pis", "cei",

@@ -17,14 +17,16 @@ examples <- data.frame(
     "10000000000", "20000000000", "10000000008", "10000000002", "11000000000",
     "10000001000", "100000000000007"
   ),
+  # A value up to the kind's size is cut to its base; a longer one is no
+  # document.
   full = c(
     "12345678909", "11144477735", "11144477735", "01234567890", "98765432100",
-    "11144477735", "12345678909", "12345678909",
+    NA, NA, NA,
     "11222333000181", "11222333000181", "A1B2C3D4000193", "A1B2C3D4000193",
-    "11AA22BB000104", "20000000000107", "11222333000181", "11AA22BB000104",
-    "12030405061", "20102030400", "12345678900", "12030405061", "12345678900",
+    "11AA22BB000104", "20000000000107", NA, "11AA22BB000104",
+    "12030405061", "20102030400", "12345678900", "12030405061", NA,
     "111222333443", "123456789010", "999999999995", "000000000016", "000000000103",
-    "111222333443", "123456789010",
+    "111222333443", NA,
     "100000000000007", "200000000000003", "100000000080000", "100000000020008",
     "110000000000004", "100000010000018", "100000000000007"
   )
@@ -103,9 +105,13 @@ test_that("missing values stay missing, of the input's type, for every kind", {
 })
 
 test_that("a text that cannot be a base gives NA", {
-  no_digit <- c("", "...", " - / ", "\u00e9\u00e9")
+  no_digit <- c("", "...", " - / ", "\u00a0\u2013")
   for (k in kinds_all) {
     expect_identical(doc_completar(no_digit, k), rep(NA_character_, 4), info = k)
+    # One value more than the kind has, and a letter or digit outside ASCII.
+    longer <- strrep("1", full_size[[k]] + 1L)
+    foreign <- c(paste0("12345678\u00e9"), "1234\uff15678", "12\u00b3")
+    expect_identical(doc_completar(c(longer, foreign), k), rep(NA_character_, 4), info = k)
   }
   # Letters belong only to CNPJ bases.
   expect_identical(doc_completar(c("12345678a", "A23456789"), "cpf"), c(NA_character_, NA))

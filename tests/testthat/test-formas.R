@@ -47,7 +47,8 @@ test_that("every form of a document gives the same answer", {
 
 test_that("integers are read as numbers, with the leading zeros they lost", {
   set.seed(12)
-  for (tipo in tipos) {
+  # No CNS begins with a zero: an integer is never one.
+  for (tipo in setdiff(tipos, "cns")) {
     # At most nine significant digits, so that every document fits an integer.
     docs <- amostra(tipo, 30, zeros = tamanho_doc[[tipo]] - 9L)
     formas <- c(em_formas(docs, tipo), list(integer = as.integer(docs)))

@@ -47,3 +47,8 @@ test_that("arguments are checked like everywhere else", {
   expect_error(doc_formatar("1", NA_character_), class = "quintarel_error_tipo")
   expect_error(doc_formatar(list("111.444.777-35")), class = "quintarel_error_x")
 })
+
+test_that("an argument error names doc_formatar(), not the function it calls", {
+  err <- expect_error(doc_formatar(list(1)), class = "quintarel_error_x")
+  expect_identical(conditionCall(err), quote(doc_formatar(list(1))))
+})

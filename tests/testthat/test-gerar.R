@@ -82,7 +82,7 @@ test_that("draws that validation rejects or that lack a letter are drawn again",
   }
   got <- quintarel:::draw_valid(3, "cpf", fake(c(111111111, 0, 123456789), 111444777),
                                 letters = FALSE)
-  expect_identical(got, c("11144477735", "11144477735", "12345678909"))
+  expect_identical(got, c(11144477735, 11144477735, 12345678909))
   got <- quintarel:::draw_valid(2, "cnpj", fake(c("112223330001", "A1B2C3D40001"),
                                                 "AB2223330001"), letters = TRUE)
   expect_identical(got[2], "A1B2C3D4000193")

@@ -25,8 +25,9 @@ kinds <- data.frame(
   base = c(9L, 12L, 10L, 11L, 11L)
 )
 
-# Models of the documented behaviour, written on bytes so that no
-# encoding (latin1, UTF-8, invalid UTF-8) can change what they see.
+# Models of the documented behaviour: the values are the ASCII digits and
+# letters, read byte by byte, and a text in a known encoding that holds a
+# letter or a number outside ASCII is no document.
 
 alnum_bytes <- as.raw(c(0x30:0x39, 0x41:0x5a, 0x61:0x7a))
 digit_bytes <- as.raw(0x30:0x39)
@@ -66,6 +67,28 @@ ascii_tolower <- function(s) {
 
 all_same <- function(s) !is.na(s) & grepl("^(.)\\1*$", s)
 
+# TRUE for a text that holds a character outside ASCII of the Unicode
+# categories L or N, in the encoding it is read in: UTF-8 when marked so or
+# unmarked in a UTF-8 session, latin1 when marked latin1; never for a text
+# marked "bytes" or not valid in its encoding. The classes are PCRE's, not
+# the package's table.
+foreign_text <- function(x) {
+  utf8_session <- l10n_info()[["UTF-8"]]
+  vapply(x, function(s) {
+    if (is.na(s) || !any(charToRaw(s) >= as.raw(0x80))) return(FALSE)
+    enc <- Encoding(s)
+    if (enc == "latin1") {
+      u <- iconv(s, "latin1", "UTF-8")
+    } else if ((enc == "UTF-8" || (enc == "unknown" && utf8_session)) && validUTF8(s)) {
+      u <- s
+      Encoding(u) <- "UTF-8"
+    } else {
+      return(FALSE)
+    }
+    grepl("(?![\\x{00}-\\x{7f}])[\\p{L}\\p{N}]", u, perl = TRUE)
+  }, NA, USE.NAMES = FALSE)
+}
+
 left_pad <- function(s, width) {
   ifelse(nchar(s) < width, paste0(strrep("0", pmax(width - nchar(s), 0L)), s), s)
 }
@@ -87,8 +110,9 @@ expect_validation_model <- function(x, r, kind) {
   expect_identical(doc_validar(x, kind$tipo), got$resultado)
 
   n <- nchar(r)
-  rejected <- is.na(r) | n < 2L | n > kind$size | all_same(r) |
-    (kind$tipo != "cnpj" & grepl("[A-Z]", r))
+  rejected <- is.na(r) | n < 2L | n > kind$size | all_same(r) | foreign_text(x) |
+    (kind$tipo != "cnpj" & grepl("[A-Z]", r)) |
+    (kind$tipo == "cns" & !substr(left_pad(r, kind$size), 1L, 1L) %in% c(1, 2, 7, 8, 9))
   expect_identical(got$erros[rejected], rep(3L, sum(rejected)))
   expect_true(all(got$erros[!rejected] %in% 0:2))
   checked <- which(!rejected)
@@ -97,15 +121,17 @@ expect_validation_model <- function(x, r, kind) {
   invisible(got)
 }
 
-# A completed document: NA where the base cannot be one, otherwise the
-# base read in exactly the kind's base length followed by check digits that
-# validate (a document whose values are all equal is rejected as such).
+# A completed document: NA where the base cannot be one (no value, more
+# values than the kind, a letter outside a CNPJ, a letter or digit outside
+# ASCII), otherwise the base read in exactly the kind's base length followed
+# by check digits that validate (a document whose values are all equal is
+# rejected as such).
 expect_completion_of_text <- function(x, r, kind) {
   got <- doc_completar(x, kind$tipo)
   expect_type(got, "character")
   expect_length(got, length(x))
   base <- substr(left_pad(r, kind$base), 1L, kind$base)
-  impossible <- is.na(r) | nchar(r) == 0L |
+  impossible <- is.na(r) | nchar(r) == 0L | nchar(r) > kind$size | foreign_text(x) |
     (kind$tipo != "cnpj" & grepl("[A-Z]", r)) |
     (kind$tipo == "cns" & !substr(base, 1L, 1L) %in% c("1", "2"))
   expect_identical(is.na(got), impossible)
@@ -120,14 +146,14 @@ expect_completion_of_text <- function(x, r, kind) {
 }
 
 # Text to integer64: the ASCII digits as a number; NA when there is no
-# digit, a letter, or more than 64 bits hold.
+# digit, a letter (also outside ASCII), or more than 64 bits hold.
 expect_conversion_of_text <- function(x) {
   got <- doc_integer64(x)
   expect_s3_class(got, "integer64")
   expect_length(got, length(x))
   expect_null(names(got))
   d <- sub("^0+(?=.)", "", ascii_digits(x), perl = TRUE)
-  missing <- is.na(x) | d == "" | has_ascii_letter(x) | nchar(d) > 19L |
+  missing <- is.na(x) | d == "" | has_ascii_letter(x) | foreign_text(x) | nchar(d) > 19L |
     (nchar(d) == 19L & d > "9223372036854775807")
   expect_identical(is.na(got), missing)
   expect_identical(as.character(got[!missing]), d[!missing])
@@ -150,9 +176,13 @@ random_bytes <- function(n, max_length) {
   }, "")
 }
 
-# Valid documents with random bytes that carry no value (punctuation,
-# control characters, bytes 0x80 to 0xFF, so invalid UTF-8 too) between
-# their characters.
+# Valid documents with characters that carry no value between their
+# characters: ASCII punctuation and control characters, and characters
+# outside ASCII that are no letter or number in the text's encoding (any
+# byte from 0x80 up in a text marked "bytes").
+noise_utf8 <- intToUtf8(c(0xa0, 0xa7, 0xb0, 0xb7, 0xd7, 0x2013, 0x2014, 0x201c, 0x201d,
+                          0x2022, 0x20ac, 0x3000, 0x1f600), multiple = TRUE)
+noise_latin1 <- c(0x80:0xa9, 0xab:0xb1, 0xb4, 0xb6:0xb8, 0xbb, 0xbf, 0xd7, 0xf7)
 noisy_valid <- function(n, kind) {
   bases <- vapply(seq_len(n), function(i) {
     pool <- if (kind$tipo == "cnpj") c(0:9, LETTERS) else 0:9
@@ -161,14 +191,21 @@ noisy_valid <- function(n, kind) {
   if (kind$tipo == "cns") substr(bases, 1L, 1L) <- sample(c("1", "2"), n, replace = TRUE)
   docs <- doc_completar(bases, kind$tipo)
   docs <- docs[!all_same(docs)]
-  noise <- setdiff(1:255, as.integer(alnum_bytes))
+  ascii_noise <- setdiff(1:127, as.integer(alnum_bytes))
   vapply(docs, function(d) {
     chars <- strsplit(if (runif(1) < 0.5) tolower(d) else d, "")[[1]]
-    pieces <- vapply(chars, function(ch) {
-      rawToChar(c(as.raw(sample(noise, sample(0:3, 1L), replace = TRUE)), charToRaw(ch)))
-    }, "")
-    s <- paste(pieces, collapse = "")
-    Encoding(s) <- sample(c("unknown", "latin1", "UTF-8"), 1L)
+    enc <- sample(c("bytes", "latin1", "UTF-8"), 1L)
+    noise <- function() {
+      k <- sample(0:3, 1L)
+      if (enc == "UTF-8") {
+        pieces <- c(sample(noise_utf8, k, replace = TRUE), rawToChar(as.raw(sample(ascii_noise, 1))))
+        return(charToRaw(paste(sample(pieces, k), collapse = "")))
+      }
+      high <- if (enc == "latin1") noise_latin1 else 0x80:0xff
+      as.raw(sample(c(ascii_noise, high), k, replace = TRUE))
+    }
+    s <- rawToChar(unlist(lapply(chars, function(ch) c(noise(), charToRaw(ch)))))
+    Encoding(s) <- enc
     s
   }, "", USE.NAMES = FALSE)
 }
@@ -289,8 +326,12 @@ test_that("doubles of every bit pattern validate and complete as their digits", 
     from_text <- doc_completar(sprintf("%.0f", abs(x[base])), kind$tipo)
     expect_identical(done[base], as.numeric(from_text))
   }
-  # bit64 warns of the values it cannot hold; what it makes of them is its own.
-  expect_identical(suppressWarnings(doc_integer64(x)), suppressWarnings(bit64::as.integer64(x)))
+  # A number is read as a document number: a negative, fractional or
+  # non-finite one, or one of 2^63 or more, is missing, and nothing warns.
+  number <- !is.na(x) & is.finite(x) & x >= 0 & x == floor(x) & x < 2^63
+  got <- expect_silent(doc_integer64(x))
+  expect_identical(is.na(got), !number)
+  expect_identical(got[number], bit64::as.integer64(x[number]))
 })
 
 test_that("integer64 values of every bit pattern validate, complete and convert as their digits", {
@@ -316,7 +357,10 @@ test_that("integer64 values of every bit pattern validate, complete and convert 
     expect_identical(as.character(done[base]),
                      sub("^0+(?=.)", "", doc_completar(text[base], kind$tipo), perl = TRUE))
   }
-  expect_identical(doc_integer64(x), x)
+  negative <- !is.na(x) & x < 0L
+  expected <- x
+  expected[negative] <- NA
+  expect_identical(doc_integer64(x), expected)
 })
 
 test_that("integers, all-missing logicals and empty vectors of each form", {
@@ -348,7 +392,8 @@ test_that("names and other attributes on x", {
   expect_identical(names(doc_completar(named)), odd_names)
   expect_identical(as.vector(doc_completar(named)), doc_completar(x))
   expect_identical(doc_diagnosticar(named)$erros, doc_diagnosticar(x)$erros)
-  expect_null(names(doc_integer64(named)))
+  expect_identical(attributes(doc_integer64(named)),
+                   list(class = "integer64", names = odd_names))
 
   numbers <- structure(c(11144477735, 1, NA, 12345678909), names = c("a", NA, "", "a"), foo = 1)
   expect_identical(names(doc_validar(numbers)), names(numbers))
@@ -418,9 +463,13 @@ test_that("the native routines agree with the R functions on every form", {
         expect_identical(y, doc_completar(x, tipo))
       }
     }
-    if (!is.factor(x)) {
+    # Text is converted by the routine itself; numbers go to bit64 as they
+    # are, and doc_integer64() reads them as document numbers first.
+    if (is.character(x)) {
+      expect_identical(quintarel:::converter_ra_(x), doc_integer64(x))
+    } else if (!is.factor(x)) {
       expect_identical(suppressWarnings(quintarel:::converter_ra_(x)),
-                       suppressWarnings(doc_integer64(x)))
+                       suppressWarnings(bit64::as.integer64(x)))
     }
   }
 })

@@ -28,14 +28,31 @@ test_that("digits beyond the signed 64-bit range give NA", {
   )
 })
 
-test_that("bytes 0x80 to 0xFF are removed, whatever they encode", {
-  # A full-width digit and accented letters between ASCII digits, then every
-  # single byte of that range on its own.
-  x <- c("1\uff122", "1\u00e92", "\u00c01\u00e7\u00e32")
-  expect_identical(doc_integer64(x), i64(c(12, 12, 12)))
+test_that("a letter or digit outside ASCII makes NA; other such characters are skipped", {
+  foreign <- c("1\uff122", "1\u00e92", "\u00c01\u00e7\u00e32", "\uff11\uff12", "12\u00b2",
+               "1\u0662", "1\u0131")
+  expect_identical(doc_integer64(foreign), i64(rep(NA, length(foreign))))
+  punctuation <- c("1\u00a02", "1\u20132", "1\u00b72", "\u201c1\u201d2", "1\u20ac2")
+  expect_identical(doc_integer64(punctuation), i64(rep(12, length(punctuation))))
+})
+
+test_that("each byte from 0x80 up is read in the text's encoding", {
+  # Between two digits: in latin1 the letters and numbers (the ordinal
+  # indicators, superscripts, micro sign, fractions, and the accented letters
+  # but the multiplication and division signs) make NA and the rest is
+  # skipped; marked "bytes", or unmarked and so not valid UTF-8 in a UTF-8
+  # session, every byte is skipped.
   bytes <- vapply(0x80:0xff, function(b) rawToChar(as.raw(c(0x31, b, 0x32))), "")
+  letters_numbers <- c(0xaa, 0xb2, 0xb3, 0xb5, 0xb9, 0xba, 0xbc:0xbe, 0xc0:0xd6, 0xd8:0xf6,
+                       0xf8:0xff)
+  latin1 <- bytes
+  Encoding(latin1) <- "latin1"
+  expect_identical(doc_integer64(latin1), i64(ifelse(0x80:0xff %in% letters_numbers, NA, 12)))
+  marked <- bytes
+  Encoding(marked) <- "bytes"
+  expect_identical(doc_integer64(marked), i64(rep(12, 128)))
+  skip_if_not(l10n_info()[["UTF-8"]], "not a UTF-8 session")
   expect_identical(doc_integer64(bytes), i64(rep(12, 128)))
-  expect_identical(doc_integer64("\uff11\uff12"), i64(NA))
 })
 
 test_that("an empty vector converts to an empty integer64", {
@@ -43,22 +60,32 @@ test_that("an empty vector converts to an empty integer64", {
   expect_identical(doc_integer64(double()), bit64::integer64())
 })
 
-test_that("text gives an integer64 with no attribute but its class", {
-  x <- c(a = "123.456.789-09", b = NA)
-  got <- doc_integer64(x)
-  expect_identical(attributes(got), list(class = "integer64"))
-  expect_identical(got, i64(c("12345678909", NA)))
+test_that("every form gives an integer64 that keeps names and no other attribute", {
+  named <- function(v) structure(v, names = c("a", "b"))
+  forms <- list(
+    text = structure(c(a = "123.456.789-09", b = NA), fonte = "rh"),
+    factor = factor(c(a = "123.456.789-09", b = NA)),
+    double = structure(c(a = 12345678909, b = NA), fonte = "rh"),
+    integer = c(a = 123456L, b = NA),
+    integer64 = named(i64(c("12345678909", NA)))
+  )
+  expected <- list(text = 12345678909, factor = 12345678909, double = 12345678909,
+                   integer = 123456, integer64 = 12345678909)
+  for (form in names(forms)) {
+    got <- doc_integer64(forms[[form]])
+    expect_identical(got, named(i64(c(expected[[form]], NA))), label = form)
+  }
   m <- matrix(c("1", "2", "3", "4"), 2, dimnames = list(c("a", "b"), NULL))
   expect_identical(attributes(doc_integer64(m)), list(class = "integer64"))
 })
 
-test_that("numbers go to bit64, names and all", {
-  x <- c(a = 12345678909, b = NA, c = 12345678000195)
-  expect_identical(doc_integer64(x), bit64::as.integer64(x))
-  expect_identical(doc_integer64(c(12345678909, NA)), i64(c("12345678909", NA)))
-  expect_identical(doc_integer64(c(1L, NA)), i64(c(1, NA)))
-  y <- i64(c("12345678909", NA))
-  expect_identical(doc_integer64(y), y)
+test_that("numbers are read as document numbers: negative, fractional or huge give NA", {
+  got <- expect_silent(doc_integer64(c(-5, 1.5, 1e20, 2^63, Inf, -Inf, NaN, NA, 0, 2^63 - 1024)))
+  expect_identical(got, i64(c(NA, NA, NA, NA, NA, NA, NA, NA, "0", "9223372036854774784")))
+  expect_identical(doc_integer64(c(-5L, 5L)), i64(c(NA, 5)))
+  expect_identical(doc_integer64(i64(c("-5", "5", NA))), i64(c(NA, 5, NA)))
+  # Text is read by its digits: a minus sign is punctuation there.
+  expect_identical(doc_integer64(c("-5", "1.5")), i64(c(5, 15)))
 })
 
 test_that("a factor converts by its labels, not its codes", {
@@ -70,7 +97,7 @@ test_that("a factor converts by its labels, not its codes", {
 test_that("the text path gives what bit64 gives for the cleaned digits", {
   set.seed(20240517)
   n <- 2000
-  seps <- c("", "", "", ".", "-", "/", " ", "(", ")", "\u00ba", "\u00a0")
+  seps <- c("", "", "", ".", "-", "/", " ", "(", ")", "\u00b0", "\u00a0")
   x <- vapply(seq_len(n), function(i) {
     digits <- sample(0:9, sample.int(18, 1), replace = TRUE)
     glue <- sample(seps, length(digits) + 1, replace = TRUE)

@@ -14,7 +14,7 @@ text_cases <- data.frame(
   expected = c(
     "11144477735", "01234567890", "01234567890", "01234567890", "00000000012",
     "11144477736", "00000000000", NA, NA, NA, NA,
-    "11222333000181", "A1B2C3D4000193", "01B2C3D4000193", NA, NA,
+    "11222333000181", "A1B2C3D4000193", "01B2C3D4000193", NA, "000000000000AB",
     "12030405061", NA, "123456789012", NA,
     "100000000000007", "000000000000007", NA
   )
@@ -53,12 +53,18 @@ test_that("a number, its formatted text and its integer64 give the same text", {
   for (form in forms) expect_identical(doc_normalizar(form), "01234567890")
 })
 
-test_that("only ASCII digits and letters count, whatever the encoding", {
+test_that("a letter or digit outside ASCII makes NA; other such characters are skipped", {
   accented <- "1\xe9 2.3"
   Encoding(accented) <- "latin1"
   invalid_utf8 <- "4\xff5"
-  expect_identical(doc_normalizar(c(accented, invalid_utf8)), c("00000000123", "00000000045"))
-  expect_identical(doc_normalizar("a1b2c3d4\u00e90001-93", "cnpj"), "A1B2C3D4000193")
+  as_bytes <- "6\xe97"
+  Encoding(as_bytes) <- "bytes"
+  expect_identical(doc_normalizar(c(accented, as_bytes)), c(NA, "00000000067"))
+  expect_identical(doc_normalizar(c("1\uff12", "12\u00b2", "a1b2c3d4\u00e90001-93"), "cnpj"),
+                   rep(NA_character_, 3))
+  expect_identical(doc_normalizar("111\u00a0444\u00a0777\u201335"), "11144477735")
+  skip_if_not(l10n_info()[["UTF-8"]], "not a UTF-8 session")
+  expect_identical(doc_normalizar(invalid_utf8), "00000000045")
 })
 
 test_that("names are kept and every other attribute dropped", {
@@ -76,7 +82,13 @@ test_that("empty and all-missing input", {
   expect_identical(doc_normalizar(c(NA, NA)), c(NA_character_, NA_character_))
 })
 
-test_that("normalising never changes the verdict of validation", {
+test_that("normalising changes no verdict but that of short texts of equal values", {
+  # Equal values are judged as written, before the leading zeros: "22" is
+  # rejected, while its canonical form holds zeros and twos.
+  expect_identical(doc_diagnosticar("22", "cei")$erros, 3L)
+  expect_identical(doc_normalizar("22", "cei"), "000000000022")
+  expect_true(doc_validar("000000000022", "cei"))
+
   set.seed(11)
   for (k in c("cpf", "cnpj", "pis", "cei", "cns")) {
     valid <- doc_gerar(50, k)

@@ -80,7 +80,10 @@ test_that("a call or a symbol given as x is never evaluated", {
   ran <- new.env()
   trap <- bquote(assign("ran", TRUE, envir = .(ran)))
   expect_identical(quintarel:::valida_ra(trap, "cpf", FALSE), rep(FALSE, length(trap)))
-  expect_error(quintarel:::valida_ra(trap, "cpf", TRUE), "must be a vector")
+  # The data frame is built without R code, so the call is stored, not run.
+  got <- quintarel:::valida_ra(trap, "cpf", TRUE)
+  expect_identical(.subset2(got, "dado"), trap)
+  expect_identical(.subset2(got, "erros"), rep(3L, length(trap)))
   # bit64 is handed the objects themselves, and has no method for them.
   expect_error(quintarel:::converter_ra_(trap), "no applicable method")
   expect_error(quintarel:::converter_ra_(as.name("no_such_object_anywhere")),

@@ -7,16 +7,20 @@ cns <- casos(
   "100000000020008",     TRUE,  0,
   "110000000000004",     TRUE,  0,
   "100000010000018",     TRUE,  0,  # remainder 1: marker 1, check digit 8
-  "300000000000018",     TRUE,  0,  # first digits 0 and 3 to 6 are definitive too
-  "500000000000002",     TRUE,  0,
-  "10006",               TRUE,  0,  # read as 000000000010006
+  # No card begins with 0 or 3 to 6, whatever its sums; a short text is
+  # read with leading zeros, so it begins with 0.
+  "300000000000018",     FALSE, 3,
+  "500000000000002",     FALSE, 3,
+  "600000000000009",     FALSE, 3,
+  "000000000010006",     FALSE, 3,
+  "10006",               FALSE, 3,
   "100000000000008",     FALSE, 2,  # wrong check digit
   "100000000000017",     FALSE, 2,  # wrong marker
   "100000000000107",     FALSE, 2,  # position 12 not 0
   "100000000001007",     FALSE, 2,  # position 11 not 0
   "100000010000008",     FALSE, 2,  # remainder 1 without its marker
   "100000010000010",     FALSE, 2,
-  "1234",                FALSE, 2,  # read with a leading zero: definitive
+  "1234",                FALSE, 3,
   # Provisional: first digit 7, 8 or 9, weighted sum divisible by 11.
   "700000000000110",     TRUE,  0,
   "700000000000001",     FALSE, 1,
@@ -59,4 +63,15 @@ test_that("random provisional CNS validate; another last digit fails the sum", {
   got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cns), "cns")
   expect_false(any(got$resultado))
   expect_identical(got$erros, rep(1L, 900))
+})
+
+test_that("a CNS that begins with 0 or 3 to 6 is no card in any form", {
+  # Each passes the definitive arithmetic of its digits.
+  docs <- c("300000000000018", "400000000000006", "500000000000002", "000000000010006")
+  forms <- list(docs, factor(docs), as.double(docs), bit64::as.integer64(docs))
+  for (x in forms) {
+    expect_identical(doc_diagnosticar(x, "cns")$erros, rep(3L, 4), label = class(x)[1])
+  }
+  # A number below 10^14 is read with a leading zero.
+  expect_identical(doc_diagnosticar(c(10006, 99999999999999), "cns")$erros, c(3L, 3L))
 })

@@ -1,0 +1,74 @@
+#' Threads used on large registers
+#'
+#' `doc_threads()` tells how many threads [doc_validar()],
+#' [doc_diagnosticar()], [doc_integer64()] and [doc_completar()] (on
+#' numbers) use, and sets it. The element loop of a call is spread over the
+#' threads once the input has at least 50,000 elements; shorter inputs, and
+#' the making of R strings (the text that [doc_completar()],
+#' [doc_normalizar()] and [doc_formatar()] return), run on one thread. The
+#' result of every function is the same, element by element, whatever the
+#' number of threads.
+#'
+#' The default, set when the package is loaded, is half the logical cores
+#' (at least 1), never more than the environment variables
+#' `OMP_THREAD_LIMIT` and `QUINTAREL_THREADS` when they are set, and 2
+#' during `R CMD check` (when `_R_CHECK_LIMIT_CORES_` is set), as CRAN asks.
+#' A number set with `doc_threads()` holds until the session ends or it is
+#' set again; it is capped by the logical cores and by `OMP_THREAD_LIMIT`.
+#' Where the package was built by a compiler without OpenMP, everything runs
+#' on one thread whatever the setting.
+#'
+#' @param n `NULL` (the default) to only ask, or the number of threads to
+#'   use: a single whole number, at least 1.
+#' @return The number of threads in use: when `n` is `NULL`, visibly; when
+#'   `n` is given, invisibly and as it was before the call, so that it can
+#'   be restored (`old <- doc_threads(1); on.exit(doc_threads(old))`).
+#' @examples
+#' doc_threads()
+#' old <- doc_threads(1)
+#' doc_validar(doc_gerar(10))
+#' doc_threads(old)
+#' @concept large registers
+#' @export
+doc_threads <- function(n = NULL) {
+  if (is.null(n)) {
+    return(the$threads)
+  }
+  if (!is.numeric(n) || inherits(n, "integer64") || length(n) != 1L || is.na(n) ||
+      !is.finite(n) || n < 1 || n != trunc(n)) {
+    quintarel_abort("`n` must be `NULL` or a single whole number, at least 1.",
+                    "quintarel_error_n", sys.call())
+  }
+  old <- the$threads
+  the$threads <- as.integer(min(n, thread_cap()))
+  invisible(old)
+}
+
+# The package's state: the number of threads, read by the native routines.
+the <- new.env(parent = emptyenv())
+
+# The most threads a call may use: the logical cores and OMP_THREAD_LIMIT.
+thread_cap <- function() {
+  cap <- parallel::detectCores(logical = TRUE)
+  if (is.na(cap) || cap < 1L) cap <- 1L
+  min(cap, env_threads("OMP_THREAD_LIMIT"))
+}
+
+default_threads <- function() {
+  n <- max(1L, thread_cap() %/% 2L)
+  n <- min(n, env_threads("QUINTAREL_THREADS"))
+  check <- Sys.getenv("_R_CHECK_LIMIT_CORES_")
+  if (nzchar(check) && !identical(tolower(check), "false")) n <- min(n, 2L)
+  as.integer(max(1L, n))
+}
+
+# A whole number of threads from an environment variable; Inf when it is
+# unset or not a positive whole number.
+env_threads <- function(name) {
+  value <- suppressWarnings(as.numeric(Sys.getenv(name)))
+  if (is.na(value) || value < 1 || value != trunc(value)) Inf else value
+}
+
+.onLoad <- function(libname, pkgname) {
+  the$threads <- default_threads()
+}

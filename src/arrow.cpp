@@ -1,0 +1,300 @@
+#include "arrow.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The Arrow name of a format string, for the error that refuses it.
+std::string type_name(const char* format) {
+  static const char* const names[][2] = {
+      {"n", "null"},          {"b", "boolean"},      {"c", "int8"},
+      {"C", "uint8"},         {"s", "int16"},        {"S", "uint16"},
+      {"i", "int32"},         {"I", "uint32"},       {"l", "int64"},
+      {"L", "uint64"},        {"e", "half_float"},   {"f", "float"},
+      {"g", "double"},        {"z", "binary"},       {"Z", "large_binary"},
+      {"vz", "binary_view"},  {"u", "string"},       {"U", "large_string"},
+      {"vu", "string_view"},  {"tdD", "date32"},     {"tdm", "date64"},
+      {"+l", "list"},         {"+L", "large_list"},  {"+s", "struct"},
+      {"+m", "map"},          {"+vl", "list_view"},  {"+vL", "large_list_view"}};
+  std::string f(format);
+  for (const auto& n : names)
+    if (f == n[0]) return n[1];
+  if (f.compare(0, 2, "ts") == 0) return "timestamp";
+  if (f.compare(0, 2, "tt") == 0) return "time";
+  if (f.compare(0, 2, "tD") == 0) return "duration";
+  if (f.compare(0, 2, "ti") == 0) return "interval";
+  if (f.compare(0, 2, "d:") == 0) return "decimal";
+  if (f.compare(0, 2, "w:") == 0) return "fixed_size_binary";
+  if (f.compare(0, 3, "+w:") == 0) return "fixed_size_list";
+  if (f.compare(0, 2, "+u") == 0) return "union";
+  return "format \"" + f + "\"";
+}
+
+const char* const accepted_types =
+    "string, large_string, string_view, a dictionary of them, int32, int64, uint64 or double";
+
+[[noreturn]] void refuse_type(const std::string& what) {
+  throw quintarel_error_arrow_type("Arrow type " + what + " cannot hold document values: " +
+                                   "use " + accepted_types + ".");
+}
+
+[[noreturn]] void invalid(const std::string& what) {
+  throw quintarel_error_arrow_invalid("Invalid Arrow array: " + what + ".");
+}
+
+bool index_format(const std::string& f, int* width, bool* is_signed) {
+  static const char* const formats = "cCsSiIlL";
+  if (f.size() != 1) return false;
+  const char* at = std::strchr(formats, f[0]);
+  if (at == nullptr) return false;
+  int k = int(at - formats);
+  *width = 1 << (k / 2);
+  *is_signed = k % 2 == 0;
+  return true;
+}
+
+const void* buffer(const ArrowArray* array, int64_t k) {
+  return array->buffers == nullptr ? nullptr : array->buffers[k];
+}
+
+template <class Offset>
+void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data) {
+  if (o[first] < 0) invalid("an offset is negative");
+  for (int64_t i = first; i < first + n; ++i)
+    if (o[i + 1] < o[i]) invalid("its offsets decrease");
+  if (o[first + n] > o[first] && data == nullptr) invalid("its data buffer is missing");
+}
+
+void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes) {
+  for (int64_t i = 0; i < c.length; ++i) {
+    if (!c.valid(i)) continue;
+    const char* view = static_cast<const char*>(c.values) + 16 * (c.offset + i);
+    int32_t length, index, at;
+    std::memcpy(&length, view, 4);
+    if (length < 0) invalid("a string view has a negative length");
+    if (length <= 12) continue;
+    std::memcpy(&index, view + 8, 4);
+    std::memcpy(&at, view + 12, 4);
+    if (index < 0 || index >= n_variadic || at < 0 || int64_t(at) + length > sizes[index] ||
+        c.variadic[size_t(index)] == nullptr)
+      invalid("a string view reaches past its data buffer");
+  }
+}
+
+// A column of a type that holds values itself: the positions
+// [array->offset + shift, + length) are the ones read.
+ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shift,
+                 int64_t length, bool in_dictionary) {
+  std::string f(schema->format);
+  ArrowColumn c;
+  c.length = length;
+  c.offset = array->offset + shift;
+  int64_t buffers_needed = 2;
+  int index_width;
+  bool index_signed;
+  if (schema->dictionary != nullptr) {
+    if (in_dictionary) refuse_type("dictionary of a dictionary");
+    if (!index_format(f, &index_width, &index_signed))
+      invalid("its dictionary indices are not integers");
+    c.form = ArrowForm::dictionary;
+    c.index_width = index_width;
+    c.index_signed = index_signed;
+  } else if (f == "u") {
+    c.form = ArrowForm::text32;
+    buffers_needed = 3;
+  } else if (f == "U") {
+    c.form = ArrowForm::text64;
+    buffers_needed = 3;
+  } else if (f == "vu") {
+    c.form = ArrowForm::view;
+    buffers_needed = 3;
+  } else if (f == "i") {
+    c.form = ArrowForm::int32;
+  } else if (f == "l") {
+    c.form = ArrowForm::int64;
+  } else if (f == "L") {
+    c.form = ArrowForm::uint64;
+  } else if (f == "g") {
+    c.form = ArrowForm::float64;
+  } else {
+    refuse_type(type_name(schema->format) + (in_dictionary ? " in a dictionary" : ""));
+  }
+  if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
+                                : array->n_buffers != buffers_needed)
+    invalid("its buffers do not match its type, " + type_name(schema->format));
+  if (array->n_buffers > 0 && array->buffers == nullptr) invalid("its buffers are missing");
+  c.validity = static_cast<const uint8_t*>(buffer(array, 0));
+  c.values = buffer(array, 1);
+  if (length == 0) return c;
+  if (c.values == nullptr) invalid("its values buffer is missing");
+  switch (c.form) {
+    case ArrowForm::text32:
+      c.data = static_cast<const char*>(buffer(array, 2));
+      check_offsets(static_cast<const int32_t*>(c.values), c.offset, length, c.data);
+      break;
+    case ArrowForm::text64:
+      c.data = static_cast<const char*>(buffer(array, 2));
+      check_offsets(static_cast<const int64_t*>(c.values), c.offset, length, c.data);
+      break;
+    case ArrowForm::view: {
+      int64_t n_variadic = array->n_buffers - 3;
+      const int64_t* sizes = static_cast<const int64_t*>(buffer(array, array->n_buffers - 1));
+      if (n_variadic > 0 && sizes == nullptr) invalid("its variadic buffer sizes are missing");
+      for (int64_t k = 0; k < n_variadic; ++k)
+        c.variadic.push_back(static_cast<const char*>(buffer(array, 2 + k)));
+      check_views(c, n_variadic, sizes);
+      break;
+    }
+    case ArrowForm::dictionary: {
+      const ArrowArray* values = array->dictionary;
+      if (values == nullptr || values->release == nullptr) invalid("its dictionary is missing");
+      if (values->length < 0 || values->offset < 0) invalid("its dictionary has a negative length or offset");
+      c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true));
+      break;
+    }
+    default:
+      break;
+  }
+  return c;
+}
+
+}  // namespace
+
+ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
+  if (schema == nullptr || schema->release == nullptr || schema->format == nullptr)
+    invalid("its schema is missing or released");
+  if (array == nullptr || array->release == nullptr) invalid("it has been released");
+  if (array->length < 0 || array->offset < 0) invalid("it has a negative length or offset");
+  if (std::string(schema->format) != "+s") return leaf(schema, array, 0, array->length, false);
+
+  // A record batch: one column is read as that column; with several, the
+  // user has to say which.
+  if (schema->n_children != 1) {
+    std::string names;
+    for (int64_t k = 0; k < schema->n_children && k < 20; ++k) {
+      const char* name = schema->children[k]->name;
+      names += (k > 0 ? ", " : "") + std::string("\"") + (name ? name : "") + "\"";
+    }
+    if (schema->n_children > 20) names += ", ...";
+    throw quintarel_error_arrow_columns(
+        "The record batch has " + std::to_string(schema->n_children) + " columns" +
+        (names.empty() ? std::string() : " (" + names + ")") +
+        ": give one column of document values.");
+  }
+  if (array->n_children != 1 || array->children == nullptr || array->children[0] == nullptr)
+    invalid("its columns do not match its schema");
+  if (array->n_buffers != 1 || array->buffers == nullptr) invalid("its buffers do not match its type, struct");
+  const ArrowArray* child = array->children[0];
+  if (child->length < 0 || child->offset < 0) invalid("a column has a negative length or offset");
+  if (child->length < array->offset + array->length) invalid("a column is shorter than the record batch");
+  if (std::string(schema->children[0]->format) == "+s") refuse_type("struct inside a struct");
+  ArrowColumn c = leaf(schema->children[0], child, array->offset, array->length, false);
+  c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
+  c.parent_offset = array->offset;
+  return c;
+}
+
+ArrowColumn arrow_slice(const ArrowColumn& c, int64_t from, int64_t n) {
+  ArrowColumn s = c;
+  s.offset += from;
+  s.parent_offset += from;
+  s.length = n;
+  return s;
+}
+
+bool is_arrow_array(SEXP x) {
+  return TYPEOF(x) == EXTPTRSXP && Rf_inherits(x, "nanoarrow_array");
+}
+
+bool is_arrow_stream(SEXP x) {
+  return TYPEOF(x) == EXTPTRSXP && Rf_inherits(x, "nanoarrow_array_stream");
+}
+
+bool is_arrow_vctr(SEXP x) { return TYPEOF(x) == INTSXP && Rf_inherits(x, "nanoarrow_vctr"); }
+
+const ArrowArray* arrow_array_of(SEXP x, const ArrowSchema** schema) {
+  if (!is_arrow_array(x)) invalid("a chunk is not a nanoarrow_array");
+  const ArrowArray* array = static_cast<const ArrowArray*>(R_ExternalPtrAddr(x));
+  if (array == nullptr || array->release == nullptr) invalid("it has been released");
+  SEXP tag = R_ExternalPtrTag(x);
+  if (TYPEOF(tag) != EXTPTRSXP || !Rf_inherits(tag, "nanoarrow_schema"))
+    invalid("it has no schema");
+  *schema = static_cast<const ArrowSchema*>(R_ExternalPtrAddr(tag));
+  return array;
+}
+
+ArrowArrayStream* arrow_stream_of(SEXP x) {
+  ArrowArrayStream* stream = static_cast<ArrowArrayStream*>(R_ExternalPtrAddr(x));
+  if (stream == nullptr || stream->release == nullptr)
+    throw quintarel_error_arrow_invalid("Invalid Arrow stream: it has been released.");
+  return stream;
+}
+
+namespace {
+
+// A producer's callback may run R code that raises an R error; caught
+// here, the error unwinds this code's frames and releases what they hold.
+int call_producer(const std::function<int()>& call) {
+  int rc = 0;
+  Rcpp::unwindProtect([&]() -> SEXP {
+    rc = call();
+    return R_NilValue;
+  });
+  return rc;
+}
+
+[[noreturn]] void stream_failed(ArrowArrayStream* stream, int rc) {
+  const char* message = stream->get_last_error == nullptr ? nullptr : stream->get_last_error(stream);
+  std::string text = message != nullptr && *message != 0 ? message : std::strerror(rc);
+  throw quintarel_error_arrow_stream("The Arrow stream failed: " + text);
+}
+
+}  // namespace
+
+void arrow_stream_schema(ArrowArrayStream* stream, ArrowSchema* out) {
+  int rc = call_producer([&]() { return stream->get_schema(stream, out); });
+  if (rc != 0) stream_failed(stream, rc);
+  if (out->release == nullptr)
+    throw quintarel_error_arrow_stream("The Arrow stream failed: it gave no schema.");
+}
+
+bool arrow_stream_next(ArrowArrayStream* stream, ArrowArray* out) {
+  int rc = call_producer([&]() { return stream->get_next(stream, out); });
+  if (rc != 0) stream_failed(stream, rc);
+  return out->release != nullptr;
+}
+
+void arrow_release_stream(ArrowArrayStream* stream) {
+  if (stream->release != nullptr) stream->release(stream);
+  stream->release = nullptr;
+}
+
+SEXP arrow_vctr_chunks(SEXP x, int64_t* first, int64_t* length) {
+  SEXP chunks = Rf_getAttrib(x, Rf_install("chunks"));
+  if (TYPEOF(chunks) != VECSXP) invalid("the vctr has no chunks");
+  R_xlen_t n = XLENGTH(x);
+  *length = n;
+  *first = 0;
+  if (n == 0) return chunks;
+  *first = int64_t(INTEGER_ELT(x, 0)) - 1;
+  if (*first < 0) invalid("the vctr's indices are not a slice");
+  // Read by regions, so that a compact sequence stays compact.
+  int block[4096];
+  for (R_xlen_t begin = 0; begin < n; begin += 4096) {
+    R_xlen_t got = INTEGER_GET_REGION(x, begin, 4096, block);
+    for (R_xlen_t j = 0; j < got; ++j)
+      if (block[j] == NA_INTEGER || int64_t(block[j]) - 1 != *first + begin + j)
+        invalid("the vctr's indices are not a slice");
+  }
+  return chunks;
+}
+
+int64_t arrow_input_length(SEXP x) {
+  if (is_arrow_vctr(x)) return XLENGTH(x);
+  if (!is_arrow_array(x)) return -1;
+  const ArrowSchema* schema;
+  const ArrowArray* array = arrow_array_of(x, &schema);
+  if (array->length < 0) invalid("it has a negative length or offset");
+  return array->length;
+}

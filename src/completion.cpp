@@ -1,0 +1,143 @@
+#include "completion.h"
+
+#include <Rcpp.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include <cmath>
+#include <cstring>
+
+#include "decoders.h"
+#include "loops.h"
+#include "threads.h"
+
+namespace {
+
+int64_t rebuild_number(const Ra& D) {
+  int64_t s = 0;
+  for (uint32_t j = 0; j < D.count; ++j) s = s * 10 + D.digits[j];
+  return s;
+}
+
+// Runs the rule on the base held in D; false when the kind cannot make a
+// document of it.
+bool complete(Ra& D) { return D.generate_last_digit() >= 0 && D.count == D.size; }
+
+// Completes elements one by one. A base is read in exactly the kind's base
+// length: a shorter one with leading zeros, a longer one (up to the kind's
+// size, a document with old check digits) cut to it, so that its check
+// digits are computed again. Every completed element therefore has exactly
+// the kind's size.
+class Completion {
+ public:
+  explicit Completion(const char* kind)
+      : setting_(thread_setting()), docs_(kind, setting_), utf8_(session_is_utf8()) {
+    Ra& D = docs_[0];
+    k_ = D.sizeRaGenerateLastDigit();
+    base_length_ = uint32_t(k_) + 1;
+    letters_allowed_ = D.acceptsLetters();
+    // Converted once per call: converting every position of every element
+    // cost as much as R's own making of the strings.
+    for (int32_t v = 0; v <= 9; ++v) digit_characters_[v] = boost::lexical_cast<char>(v);
+  }
+
+  // 0 to 9 become their digit; a letter of an alphanumeric CNPJ base is
+  // written back as its upper-case letter.
+  char value_character(int32_t v) const {
+    if (v >= 0 && v <= 9) return digit_characters_[v];
+    return static_cast<char>(v + '0');
+  }
+
+  // Text makes R strings, so it stays on the main thread.
+  void texts(SEXP x) {
+    Ra& D = docs_[0];
+    char text[digit_capacity + 1];
+    R_xlen_t n = XLENGTH(x);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      for (R_xlen_t i = begin; i < end; ++i) {
+        SEXP s = STRING_ELT(x, i);
+        if (s == NA_STRING) continue;
+        TextFacts facts;
+        D.count = charxp2arrayint(s, D.digits, &facts, utf8_);
+        bool completed = false;
+        if (D.count > 0 && D.count <= D.size && !facts.foreign &&
+            (letters_allowed_ || !facts.letters)) {
+          if (D.count < base_length_) widen(D, base_length_);
+          D.count = base_length_;
+          completed = complete(D);
+        }
+        if (completed) {
+          for (uint32_t j = 0; j < D.count; ++j) text[j] = value_character(D.digits[j]);
+          SET_STRING_ELT(x, i, Rf_mkCharLenCE(text, int(D.count), CE_NATIVE));
+        } else {
+          SET_STRING_ELT(x, i, NA_STRING);
+        }
+        D.reset();
+      }
+    });
+  }
+
+  void integer64s(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    double* cells = REAL(x);
+    int threads = threads_for(n, setting_);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+        int64_t v;
+        std::memcpy(&v, &cells[i], sizeof v);
+        if (v == na_integer64) return;
+        Ra& D = docs_[t];
+        int64_t out = na_integer64;
+        if (fits_integer64(v, int32_t(base_length_))) {
+          D.count = bit642arrayint(v, D.digits, k_);
+          if (complete(D)) out = rebuild_number(D);
+          D.reset();
+        }
+        std::memcpy(&cells[i], &out, sizeof out);
+      });
+    });
+  }
+
+  void doubles(SEXP x) {
+    R_xlen_t n = XLENGTH(x);
+    double* values = REAL(x);
+    int threads = threads_for(n, setting_);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+        double v = values[i];
+        if (std::isnan(v)) return;
+        Ra& D = docs_[t];
+        double out = NA_REAL;
+        if (fits_double(v, int32_t(base_length_))) {
+          D.count = double2arrayint(v, D.digits, k_);
+          // At most 15 digits: below 2^53, so the number is exact as a double.
+          if (complete(D)) out = double(rebuild_number(D));
+          D.reset();
+        }
+        values[i] = out;
+      });
+    });
+  }
+
+ private:
+  int setting_;
+  Documents docs_;
+  bool utf8_;
+  int32_t k_ = 0;
+  uint32_t base_length_ = 0;
+  bool letters_allowed_ = false;
+  char digit_characters_[10];
+};
+
+}  // namespace
+
+void complete_vector(SEXP x, const char* kind) {
+  Completion completion(kind);
+  if (TYPEOF(x) == REALSXP && is_bit64(x)) {
+    completion.integer64s(x);
+  } else if (TYPEOF(x) == REALSXP) {
+    completion.doubles(x);
+  } else if (TYPEOF(x) == STRSXP) {
+    completion.texts(x);
+  }
+}

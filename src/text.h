@@ -1,0 +1,124 @@
+#ifndef QUINTAREL_TEXT_H
+#define QUINTAREL_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+
+// How a text reads its values. Validation, completion and conversion all
+// read a text through this header, whatever holds its bytes (an R string or
+// an Arrow buffer), so that one value gets one answer.
+//
+// The values are the ASCII digits (0 to 9) and the ASCII letters, folded to
+// upper case and worth their code minus 48 (A is 17, Z is 42); every other
+// ASCII byte is punctuation and is skipped. Outside ASCII, a text in a known
+// encoding (UTF-8, or latin1) is read by characters: a letter or a number
+// (Unicode categories L and N: é, full-width digits, superscripts) makes the
+// text no document, since no kind writes one; any other character (a
+// no-break space, a dash, a curly quote) is skipped like punctuation. A text
+// whose encoding is unknown ("bytes") or that is not valid in its encoding
+// is read byte by byte instead, every byte from 0x80 up skipped.
+
+enum class TextEncoding { utf8, latin1, bytes };
+
+// What a reading found besides the values it handed on.
+struct TextFacts {
+  bool letters = false;  // an ASCII letter among the values
+  bool foreign = false;  // a letter or number outside ASCII: no document
+};
+
+// True for a code point outside ASCII in the Unicode categories L or N.
+bool is_foreign_letter_or_number(uint32_t code_point);
+
+// True when the n bytes at p are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool valid_utf8(const unsigned char* p, size_t n);
+
+// Whether unmarked R strings are UTF-8 in this session.
+bool session_is_utf8();
+
+// The value of an ASCII byte: 0 to 9 for a digit, 17 to 42 for a letter,
+// -1 for anything else.
+inline int32_t ascii_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  unsigned char upper = c & 0xDF;  // ASCII upper case, whatever the locale
+  if (upper >= 'A' && upper <= 'Z') return upper - '0';
+  return -1;
+}
+
+// Hands the values of an ASCII text to `sink` (sink.value(v)) and reports
+// letters in `facts`. Stops at the end (`End` says where: a NUL byte for an
+// R string, a length for an Arrow one) and returns true, or stops at the
+// first byte from 0x80 up and returns false: such a text is read again,
+// whole, by read_text(). The fast path costs a text of plain ASCII nothing
+// more than the bytes it has.
+template <class End, class Sink>
+inline bool read_ascii(const unsigned char* p, End end, Sink& sink, TextFacts& facts) {
+  for (; !end.at(p); ++p) {
+    unsigned char c = *p;
+    if (c >= 0x80) return false;
+    int32_t v = ascii_value(c);
+    if (v < 0) continue;
+    if (v > 9) facts.letters = true;
+    sink.value(v);
+  }
+  return true;
+}
+
+struct NulEnd {
+  bool at(const unsigned char* p) const { return *p == 0; }
+};
+
+struct LengthEnd {
+  const unsigned char* end;
+  bool at(const unsigned char* p) const { return p == end; }
+};
+
+// Length in bytes of the UTF-8 sequence that starts with `lead`, for a text
+// already known to be valid.
+inline size_t utf8_sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+// Reads a whole text of n bytes in its encoding. Stops as soon as it meets
+// a letter or number outside ASCII (facts.foreign): the text is then no
+// document, and what the sink holds does not matter.
+template <class Sink>
+void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& sink,
+               TextFacts& facts) {
+  if (encoding == TextEncoding::utf8 && !valid_utf8(p, n)) encoding = TextEncoding::bytes;
+  const unsigned char* end = p + n;
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      int32_t v = ascii_value(c);
+      if (v >= 0) {
+        if (v > 9) facts.letters = true;
+        sink.value(v);
+      }
+      ++p;
+      continue;
+    }
+    uint32_t code_point;
+    size_t length = 1;
+    if (encoding == TextEncoding::bytes) {
+      ++p;
+      continue;
+    } else if (encoding == TextEncoding::latin1) {
+      code_point = c;  // latin1 bytes are the code points U+0080 to U+00FF
+    } else {
+      length = utf8_sequence_length(c);
+      code_point = c & (0x7Fu >> length);
+      for (size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (p[k] & 0x3Fu);
+    }
+    if (is_foreign_letter_or_number(code_point)) {
+      facts.foreign = true;
+      return;
+    }
+    p += length;
+  }
+}
+
+#endif  // QUINTAREL_TEXT_H

@@ -1,0 +1,16 @@
+#ifndef QUINTAREL_VALIDATION_H
+#define QUINTAREL_VALIDATION_H
+
+// R's own names only with their Rf_ prefix, as Rcpp has them.
+#ifndef R_NO_REMAP
+#define R_NO_REMAP
+#endif
+#include <Rinternals.h>
+
+// Validation of every element of x with the kind named `kind`: the result
+// (a logical vector) and, when `with_status`, the status codes (an integer
+// vector), both of the length of x. Returns a list of the two; the second is
+// R's NULL without status codes.
+SEXP validate_vector(SEXP x, const char* kind, bool with_status);
+
+#endif  // QUINTAREL_VALIDATION_H
