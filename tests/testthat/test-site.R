@@ -56,7 +56,7 @@ check_site <- function(tools, site, ...) {
 
 problems_text <- function(p) paste(p$page, p$what, p$detail, sep = ": ", collapse = "\n")
 
-test_that("the browser check sees a broken link, a missing image, a bad anchor, another host", {
+test_that("the browser check sees broken links, images and anchors, other hosts, errors", {
   tools <- skip_without_site_tools()
   site <- tempfile("site")
   dir.create(site)
@@ -65,6 +65,7 @@ test_that("the browser check sees a broken link, a missing image, a bad anchor, 
     "<html><head><title>home</title></head><body><main>",
     "<a href='other.html#there'>fine</a> <a href='missing.html'>gone</a>",
     "<a href='other.html#nowhere'>no anchor</a> <img src='nope.png' alt=''>",
+    "<pre><span class='r-err co'>#> Error in f(): failed</span></pre>",
     "<script src='http://example.invalid/lib.js'></script>",
     "</main></body></html>"
   ), file.path(site, "index.html"))
@@ -81,6 +82,7 @@ test_that("the browser check sees a broken link, a missing image, a bad anchor, 
                            "index.html broken anchor other.html#nowhere",
                            "index.html missing image nope.png",
                            "index.html HTTP 404 /nope.png",
+                           "index.html error in the output #> Error in f(): failed",
                            "index.html request to another host /lib.js"))
 })
 

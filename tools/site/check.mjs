@@ -6,10 +6,10 @@
 // file:// page may not do), visits every HTML page in it and reports the pages seen, and as
 // problems every internal link whose file or anchor does not exist, every image that did not
 // load, every request of the site that failed, every request to another host (the site must
-// work offline) and every script error. With --search it types TERM into the search box and
-// reports the suggestions and where the first one leads; with --screenshot it saves a PNG of
-// PAGE as SITE/screenshots/NAME.png. Exits 1 when there is a problem or the search finds
-// nothing, 2 when it cannot run.
+// work offline), every script error and every error shown in an example's output. With
+// --search it types TERM into the search box and reports the suggestions and where the first
+// one leads; with --screenshot it saves a PNG of PAGE as SITE/screenshots/NAME.png. Exits 1
+// when there is a problem or the search finds nothing, 2 when it cannot run.
 //
 // The report goes to stdout, one tab-separated line per fact, so that R reads it without a
 // JSON parser:  page PATH TITLE | problem PAGE WHAT DETAIL | suggestion TEXT |
@@ -135,12 +135,15 @@ try {
       text: (document.querySelector("main") || document.body).innerText.trim().length,
       ids: [...document.querySelectorAll("[id], a[name]")].map((e) => e.id || e.name),
       links: [...document.querySelectorAll("a[href]")].map((a) => a.href),
+      // pkgdown shows an example or a chunk that failed as its error message.
+      errors: [...document.querySelectorAll("main .r-err")].map((e) => e.innerText.trim()),
       brokenImages: [...document.images]
         .filter((i) => !i.complete || i.naturalWidth === 0)
         .map((i) => i.getAttribute("src") || "(an image with no source)"),
     }));
     if (seen.text === 0) problem(rel, "empty page", "");
     for (const src of seen.brokenImages) problem(rel, "missing image", src);
+    for (const text of seen.errors) problem(rel, "error in the output", text);
     ids.set(rel, new Set(seen.ids));
     for (const href of seen.links) links.push([rel, href]);
     report.pages.push({ path: rel, title: seen.title });
