@@ -48,7 +48,18 @@ echo "== R CMD check"
 status=0
 _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" || status=$?
 log=quintarel.Rcheck/00check.log
-if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING|NOTE)' "$log"; then
+# arrow and duckdb are optional and never installed by the set-up (each takes
+# from ten minutes to an hour to compile): the one note their absence gives
+# is expected, and any other note fails.
+notes=$(grep -cE '\.\.\. NOTE$' "$log" || true)
+optional_only=0
+if [ "$notes" -eq 1 ] && grep -qE '^\* checking package dependencies \.\.\. NOTE$' "$log" &&
+    grep -qE "^Packages suggested but not available for checking: 'arrow', 'duckdb'$" "$log"; then
+  optional_only=1
+  echo "R CMD check: the one NOTE is for the optional arrow and duckdb, not installed here"
+fi
+if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' "$log" ||
+    { grep -qE '^Status: .*NOTE' "$log" && [ $optional_only -eq 0 ]; }; then
   grep -E -B 2 -A 12 '\.\.\. (ERROR|WARNING|NOTE)$' "$log" >&2 || true
   for f in quintarel.Rcheck/tests/*.Rout.fail; do [ -f "$f" ] && tail -n 60 "$f" >&2; done
   failures+=("R CMD check: $(grep -E '^Status:' "$log" || echo "did not finish")")
