@@ -164,7 +164,8 @@ set_array_field <- local({
       testthat::skip_if_not(file.exists(so), paste(c("no C compiler:", out), collapse = "\n"))
       lib <<- dyn.load(so)
     }
-    .Call(lib$set_array_field, array, match(match.arg(part), c("array", "dictionary", "column")) - 1L,
+    parts <- c("array", "dictionary", "column")
+    .Call(lib$set_array_field, array, match(match.arg(part), parts) - 1L,
           as.integer(field != "length"), as.double(value))
     invisible(array)
   }

@@ -39,6 +39,7 @@ expect_same <- function(got, want, label) {
 # on the R vector `r`; `want` is answers(r, tipo).
 expect_answers_of <- function(arrow, r, tipo, label, want = answers(r, tipo)) {
   diag <- answer(doc_diagnosticar(arrow(), tipo))
+  if (!is.data.frame(diag)) diag <- list(dado = diag, resultado = diag, erros = diag)
   got <- list(resultado = diag$resultado, erros = diag$erros,
               validar = answer(doc_validar(arrow(), tipo)),
               integer64 = answer(doc_integer64(arrow())),
@@ -49,15 +50,15 @@ expect_answers_of <- function(arrow, r, tipo, label, want = answers(r, tipo)) {
   for (k in names(want)) expect_same(got[[k]], want[[k]], paste(label, k))
 }
 
-# An error of class `class` from `expr`, whatever `expr` raises otherwise.
+# An error of class `class` from `expr`, whatever `expr` raises otherwise;
+# returns the error, or one that says there was none.
 expect_refused <- function(expr, class, label) {
   err <- tryCatch({
     expr
-    NULL
+    simpleError("no error")
   }, error = identity)
-  got <- if (is.null(err)) "no error" else paste(class(err)[1], conditionMessage(err))
-  expect(inherits(err, class), sprintf("%s: expected an error of class %s, got %s", label,
-                                       class, got))
+  expect(inherits(err, class), sprintf("%s: expected an error of class %s, got %s: %s", label,
+                                       class, class(err)[1], conditionMessage(err)))
   invisible(err)
 }
 
@@ -82,19 +83,6 @@ tipos_arrow <- list(
     nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_string_view())
   }),
   dictionary = list(r = textos, make = function(x) nanoarrow::as_nanoarrow_array(factor(x))),
-  dictionary_int8 = list(r = textos, make = function(x) dictionary_array(x, nanoarrow::na_int8())),
-  dictionary_uint8 = list(r = textos, make = function(x) dictionary_array(x, nanoarrow::na_uint8())),
-  dictionary_int16 = list(r = textos, make = function(x) dictionary_array(x, nanoarrow::na_int16())),
-  dictionary_uint16 = list(r = textos, make = function(x) {
-    dictionary_array(x, nanoarrow::na_uint16())
-  }),
-  dictionary_uint32 = list(r = textos, make = function(x) {
-    dictionary_array(x, nanoarrow::na_uint32())
-  }),
-  dictionary_int64 = list(r = textos, make = function(x) dictionary_array(x, nanoarrow::na_int64())),
-  dictionary_uint64 = list(r = textos, make = function(x) {
-    dictionary_array(x, nanoarrow::na_uint64())
-  }),
   dictionary_large_string = list(r = textos, make = function(x) {
     values <- nanoarrow::as_nanoarrow_array(unique(x[!is.na(x)]),
                                             schema = nanoarrow::na_large_string())
@@ -109,6 +97,14 @@ tipos_arrow <- list(
                       0, NA, NaN, Inf, -Inf, 1e19, 2^63),
                 make = double_array)
 )
+# Dictionaries with indices of every integer type.
+indices <- list(int8 = nanoarrow::na_int8(), uint8 = nanoarrow::na_uint8(),
+                int16 = nanoarrow::na_int16(), uint16 = nanoarrow::na_uint16(),
+                uint32 = nanoarrow::na_uint32(), int64 = nanoarrow::na_int64(),
+                uint64 = nanoarrow::na_uint64())
+tipos_arrow[paste0("dictionary_", names(indices))] <- lapply(indices, function(index) {
+  list(r = textos, make = function(x) dictionary_array(x, index))
+})
 
 test_that("every Arrow type gives the answers of the R vector of its values", {
   for (type in names(tipos_arrow)) {
@@ -160,10 +156,12 @@ test_that("a dictionary reads its nulls, its own slice and indices that point no
     d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(), k[[1]]),
                             rep(TRUE, 4), list(int_bytes(k[[2]], width)), dictionary = dict)
     expect_identical(doc_diagnosticar(d)$erros, c(0L, 3L, 2L, 3L))
-    expect_identical(doc_integer64(d), bit64::as.integer64(c("11144477735", NA, "11144477736", NA)))
+    expect_identical(doc_integer64(d),
+                     bit64::as.integer64(c("11144477735", NA, "11144477736", NA)))
   }
   big <- bit64::as.integer64(c("0", "-1"))
-  d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(), nanoarrow::na_uint64()),
+  d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(),
+                                                   nanoarrow::na_uint64()),
                           c(TRUE, TRUE), list(nanoarrow::as_nanoarrow_buffer(big)),
                           dictionary = dict)
   expect_identical(doc_diagnosticar(d)$erros, c(0L, 3L))
@@ -271,7 +269,8 @@ test_that("a type that cannot hold documents is refused with its name", {
     int8 = array_from_buffers(nanoarrow::na_int8(), c(TRUE, TRUE), list(int_bytes(1:2, 1L))),
     binary = nanoarrow::as_nanoarrow_array(list(charToRaw("11144477735")),
                                            schema = nanoarrow::na_binary()),
-    list = nanoarrow::as_nanoarrow_array(list(1:2), schema = nanoarrow::na_list(nanoarrow::na_int32())),
+    list = nanoarrow::as_nanoarrow_array(list(1:2),
+                                         schema = nanoarrow::na_list(nanoarrow::na_int32())),
     date32 = nanoarrow::as_nanoarrow_array(as.Date("2024-01-01")),
     null = nanoarrow::nanoarrow_array_modify(nanoarrow::nanoarrow_array_init(nanoarrow::na_na()),
                                              list(length = 2, null_count = 2)),
@@ -374,7 +373,9 @@ test_that("doc_diagnosticar() holds the input in `dado` as a nanoarrow vctr", {
   inputs <- list(
     array = function() nanoarrow::as_nanoarrow_array(x),
     stream = function() random_stream(x, nanoarrow::as_nanoarrow_array),
-    vctr_slice = function() nanoarrow::as_nanoarrow_vctr(nanoarrow::as_nanoarrow_array(c("1", x)))[2:4]
+    vctr_slice = function() {
+      nanoarrow::as_nanoarrow_vctr(nanoarrow::as_nanoarrow_array(c("1", x)))[2:4]
+    }
   )
   for (form in names(inputs)) {
     got <- doc_diagnosticar(inputs[[form]]())
@@ -383,8 +384,8 @@ test_that("doc_diagnosticar() holds the input in `dado` as a nanoarrow vctr", {
     expect_identical(dim(got), c(3L, 3L), label = form)
     expect_identical(attr(got, "row.names"), 1:3)
     expect_s3_class(got$dado, "nanoarrow_vctr")
-    expect_identical(nanoarrow::convert_array_stream(nanoarrow::as_nanoarrow_array_stream(got$dado)),
-                     x, label = form)
+    values <- nanoarrow::convert_array_stream(nanoarrow::as_nanoarrow_array_stream(got$dado))
+    expect_identical(values, x, label = form)
     expect_identical(got$erros, c(0L, 3L, 2L))
   }
   i64 <- nanoarrow::as_nanoarrow_array(bit64::as.integer64(c("11144477735", NA)))
@@ -397,10 +398,7 @@ test_that("doc_diagnosticar() holds the input in `dado` as a nanoarrow vctr", {
 test_that("Arrow input is left as it was", {
   x <- c("111444777", "111.444.777-36", NA)
   a <- nanoarrow::as_nanoarrow_array(x)
-  for (f in list(doc_validar, doc_diagnosticar, doc_integer64, doc_normalizar, doc_formatar,
-                 doc_completar)) {
-    f(a)
-  }
+  for (f in funcoes) f(a)
   expect_identical(nanoarrow::convert_array(a), x)
   expect_true(nanoarrow::nanoarrow_pointer_is_valid(a))
   expect_identical(doc_completar(a), c("11144477735", "11144477735", NA))
@@ -413,7 +411,7 @@ test_that("a stream is read once and released", {
   }
   for (f in names(funcoes)) {
     s <- stream()
-    expect_length(funcoes[[f]](s), if (f == "doc_diagnosticar") 3L else 2L)
+    expect_identical(NROW(funcoes[[f]](s)), 2L, label = f)
     expect_false(nanoarrow::nanoarrow_pointer_is_valid(s), label = f)
     expect_refused(funcoes[[f]](s), "quintarel_error_arrow_invalid", f)
   }
