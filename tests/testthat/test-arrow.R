@@ -5,6 +5,10 @@
 
 tipos <- names(tamanho_doc)
 memcheck <- Sys.getenv("QUINTAREL_MEMCHECK")
+# Under valgrind, where every call is about 30 times slower, the properties
+# run over two kinds: memory faults depend on the form and the type, and
+# these two read digits and letters.
+tipos_lidos <- if (memcheck == "valgrind") c("cpf", "cnpj") else tipos
 
 # The value of `expr`, or the message of its error, so that a comparison
 # shows what failed and the test goes on with the other cases.
@@ -109,7 +113,7 @@ tipos_arrow[paste0("dictionary_", names(indices))] <- lapply(indices, function(i
 test_that("every Arrow type gives the answers of the R vector of its values", {
   for (type in names(tipos_arrow)) {
     t <- tipos_arrow[[type]]
-    for (tipo in tipos) {
+    for (tipo in tipos_lidos) {
       expect_answers_of(function() t$make(t$r), t$r, tipo, paste(type, tipo))
     }
   }
@@ -337,7 +341,7 @@ test_that("every Arrow form gives the answers of the R vector of the same values
     int32 = list(values = inteiros_aleatorios, make = tipos_arrow$int32$make),
     double = list(values = numeros_aleatorios, make = tipos_arrow$double$make)
   )
-  for (tipo in tipos) {
+  for (tipo in tipos_lidos) {
     for (type in names(kinds_of_type)) {
       k <- kinds_of_type[[type]]
       r <- k$values(tipo, n)
