@@ -2,7 +2,8 @@
 # session usable: the routines check for one every 2^20 elements, and the
 # document object and its digit array are owned so that the unwinding
 # releases them. The test sends SIGINT to an R process of its own while it
-# runs each routine on 2^25 elements. Under tools/memcheck.sh's sanitizer
+# runs each routine on 2^25 elements, and validation on an Arrow stream,
+# which is also checked between its batches. Under tools/memcheck.sh's sanitizer
 # run that process also looks for leaks, and any leak with a frame in
 # quintarel fails the test.
 
@@ -34,10 +35,18 @@ completed <- sum(bases == "11144477735")
 untouched <- sum(bases == "111444777")
 mark("integer64")
 integer64 <- timed(doc_integer64(x))
+# An Arrow stream of 64 batches of 2^20 values, on one thread so that the
+# call lasts long enough to be interrupted.
+batch <- nanoarrow::as_nanoarrow_array(x[seq_len(2^20)])
+stream <- nanoarrow::basic_array_stream(rep(list(batch), 64), validate = FALSE)
+doc_threads(1)
+mark("arrow")
+arrow <- timed(doc_validar(stream))
+arrow$released <- !nanoarrow::nanoarrow_pointer_is_valid(stream)
 after <- doc_validar(c("111.444.777-35", "111.444.777-36"))
 saveRDS(list(full = full, validar = validar, diagnosticar = diagnosticar,
              completar = completar, completed = completed, untouched = untouched, n = n,
-             integer64 = integer64, after = after), paste0(args[2], ".part"))
+             integer64 = integer64, arrow = arrow, after = after), paste0(args[2], ".part"))
 file.rename(paste0(args[2], ".part"), args[2])
 '
 
@@ -82,7 +91,7 @@ test_that("a long call stops at an interrupt, leaks nothing and leaves the sessi
   expect_true(wait_for(function() length(marks()) >= 1L, seconds = 60))
   pid <- as.integer(marks()[1])
   on.exit(if (!file.exists(exit)) tools::pskill(pid, tools::SIGKILL), add = TRUE)
-  for (routine in c("validar", "diagnosticar", "completar", "integer64")) {
+  for (routine in c("validar", "diagnosticar", "completar", "integer64", "arrow")) {
     expect_true(wait_for(function() routine %in% marks(), pid), label = routine)
     # Long enough to be inside the routine, far shorter than the call.
     Sys.sleep(0.2)
@@ -93,9 +102,11 @@ test_that("a long call stops at an interrupt, leaks nothing and leaves the sessi
   got <- readRDS(result)
 
   expect_identical(got$full$outcome, "completed")
-  for (routine in c("validar", "diagnosticar", "completar", "integer64")) {
+  for (routine in c("validar", "diagnosticar", "completar", "integer64", "arrow")) {
     expect_identical(got[[routine]]$outcome, "interrupted", label = routine)
   }
+  # An interrupted stream is released with the batch it held.
+  expect_true(got$arrow$released)
   # It stopped inside the routine, not after it: the completion in place
   # stopped at a multiple of 2^20 elements, and the validation took a
   # fraction of a whole one.
