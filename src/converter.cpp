@@ -100,6 +100,7 @@ class Conversion {
   // A column of an Arrow array; a dictionary is converted through its
   // values, each once.
   void column(const ArrowColumn& c, int64_t* cells) {
+    if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
       const ArrowColumn& values = c.dictionary[0];

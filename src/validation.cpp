@@ -163,6 +163,7 @@ class Validation {
   // A column of an Arrow array; a dictionary is judged through its values,
   // each once, like a factor.
   void column(const ArrowColumn& c, const Verdicts& out) {
+    if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
       const ArrowColumn& values = c.dictionary[0];

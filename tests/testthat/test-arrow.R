@@ -132,7 +132,7 @@ test_that("a uint64 above the range of integer64 is no document", {
   expect_identical(doc_normalizar(big), c(NA, NA, "11144477735", NA))
 })
 
-test_that("a dictionary reads its nulls, its own slice and indices that point nowhere", {
+test_that("a dictionary reads its nulls and its own slice; an index that points nowhere is refused", {
   values <- c("111.444.777-35", "111.444.777-36", NA, "1")
   # Nulls among the indices and in the dictionary, and a dictionary that is
   # itself a slice of a longer array.
@@ -151,23 +151,32 @@ test_that("a dictionary reads its nulls, its own slice and indices that point no
     }
   }
   # An index outside the dictionary (a negative one, one past its end, one
-  # above 2^63 - 1) is a missing value, never a read outside it.
+  # above 2^63 - 1) breaks the array: it is refused before any value is read,
+  # never read outside the dictionary.
   dict <- nanoarrow::as_nanoarrow_array(values[1:2])
+  broken <- list()
   for (k in list(list(nanoarrow::na_int8(), c(0L, 255L, 1L, 2L)),
                  list(nanoarrow::na_uint8(), c(0L, 255L, 1L, 2L)),
                  list(nanoarrow::na_int32(), c(0L, -1L, 1L, 2L)))) {
     width <- c(c = 1L, C = 1L, i = 4L)[[k[[1]]$format]]
-    d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(), k[[1]]),
-                            rep(TRUE, 4), list(int_bytes(k[[2]], width)), dictionary = dict)
-    expect_identical(doc_diagnosticar(d)$erros, c(0L, 3L, 2L, 3L))
-    expect_identical(doc_integer64(d),
-                     bit64::as.integer64(c("11144477735", NA, "11144477736", NA)))
+    broken[[length(broken) + 1L]] <- array_from_buffers(
+      nanoarrow::na_dictionary(nanoarrow::na_string(), k[[1]]), rep(TRUE, 4),
+      list(int_bytes(k[[2]], width)), dictionary = dict
+    )
   }
   big <- bit64::as.integer64(c("0", "-1"))
-  d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(),
-                                                   nanoarrow::na_uint64()),
-                          c(TRUE, TRUE), list(nanoarrow::as_nanoarrow_buffer(big)),
-                          dictionary = dict)
+  broken[[length(broken) + 1L]] <- array_from_buffers(
+    nanoarrow::na_dictionary(nanoarrow::na_string(), nanoarrow::na_uint64()),
+    c(TRUE, TRUE), list(nanoarrow::as_nanoarrow_buffer(big)), dictionary = dict
+  )
+  for (d in broken) {
+    for (f in list(doc_validar, doc_diagnosticar, doc_integer64, doc_normalizar)) {
+      expect_error(f(d), "points at no value", class = "quintarel_error_arrow_invalid")
+    }
+  }
+  # A null slot may hold any index.
+  d <- array_from_buffers(nanoarrow::na_dictionary(nanoarrow::na_string(), nanoarrow::na_int8()),
+                          c(TRUE, FALSE), list(int_bytes(c(0L, 99L), 1L)), dictionary = dict)
   expect_identical(doc_diagnosticar(d)$erros, c(0L, 3L))
 })
 
@@ -184,7 +193,6 @@ test_that("each batch of a stream is read with its own dictionary", {
 })
 
 test_that("an empty array, batch or stream gives an empty result", {
-  skip("bug: an empty dictionary array crashes R (its dictionary is never read)")
   empty <- list(
     string = nanoarrow::as_nanoarrow_array(character(0)),
     dictionary = nanoarrow::as_nanoarrow_array(factor(character(0))),
