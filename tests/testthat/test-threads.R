@@ -191,7 +191,8 @@ rotinas <- list(
 )
 
 # Odd sizes above the threshold: the last block of 4096 is partial, and the
-# larger crosses a chunk of 2^20.
+# larger crosses a chunk of 2^20. The tests on four threads and large inputs
+# are not for CRAN, which allows two cores and a few seconds.
 tamanhos <- c(50001, 2^20 + 3)
 
 # Runs the routines named `usadas` on input() with 1, 2 and 4 threads, and
@@ -213,6 +214,7 @@ expect_same_with_threads <- function(input, usadas, label) {
 }
 
 test_that("every form gives the same answers, element by element, with 1, 2 and 4 threads", {
+  skip_on_cran()
   skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind", "valgrind runs one thread at a time")
   old <- doc_threads(2)
   on.exit(doc_threads(old))
@@ -230,6 +232,7 @@ test_that("every form gives the same answers, element by element, with 1, 2 and 
 })
 
 test_that("each element of a large register gets the answer of its value alone", {
+  skip_on_cran()
   skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind", "valgrind runs one thread at a time")
   old <- doc_threads(4)
   on.exit(doc_threads(old))
@@ -255,6 +258,7 @@ test_that("each element of a large register gets the answer of its value alone",
 })
 
 test_that("every kind gives the same diagnosis with 1 and 4 threads", {
+  skip_on_cran()
   old <- doc_threads(2)
   on.exit(doc_threads(old))
   set.seed(22)
