@@ -182,12 +182,30 @@ sanitizer_reports() {  # directory of report files, output file
   echo $((files + in_output))
 }
 
+# The end of a sanitizer part: shows its reports, adds its line to the
+# summary, and fails when it found any or a test failed.
+sanitizer_verdict() {  # name, directory of report files, output file, exit status, times
+  local reports result verdict f
+  reports=$(sanitizer_reports "$2" "$3")
+  for f in "$2"/*; do
+    [ -f "$f" ] || continue
+    echo "---- $f" >&2
+    head -n 80 "$f" >&2
+  done
+  result="no result"
+  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  verdict=clean
+  if [ "$reports" -gt 0 ] || [ "$4" -ne 0 ]; then verdict=FAILED; fi
+  summary+=("$1: $verdict, $reports report(s); tests: $result;" "  $5")
+  [ "$verdict" = clean ]
+}
+
 seconds() { date +%s; }
 summary=()
 status=0
 
 run_asan() {
-  local t0 t1 t2 rc=0 reports result verdict call caught
+  local t0 t1 t2 rc=0 call caught
   local lib="$work/lib-asan" logs="$work/asan-logs" mk="$work/asan.mk"
   local libasan libubsan
   t0=$(seconds)
@@ -246,19 +264,8 @@ run_asan() {
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
-  reports=$(sanitizer_reports "$logs" "$work/asan-output.log")
-  for f in "$logs"/*; do
-    [ -f "$f" ] || continue
-    echo "---- $f" >&2
-    head -n 80 "$f" >&2
-  done
-  result="no result"
-  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
-  verdict=clean
-  if [ "$reports" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
-  summary+=("sanitizers: $verdict, $reports report(s); tests: $result;"
-    "  build $((t1 - t0)) s, suite $((t2 - t1)) s")
-  [ "$verdict" = clean ]
+  sanitizer_verdict sanitizers "$logs" "$work/asan-output.log" "$rc" \
+    "build $((t1 - t0)) s, suite $((t2 - t1)) s"
 }
 
 # libgomp is not built with ThreadSanitizer, so the runtime cannot see how
@@ -312,7 +319,7 @@ void GOMP_parallel(void (*fn)(void *), void *data, unsigned num_threads, unsigne
 EOF
 
 run_tsan() {
-  local t0 t1 t2 rc=0 reports result verdict call caught imports rhome
+  local t0 t1 t2 rc=0 call caught imports rhome
   local lib="$work/lib-tsan" logs="$work/tsan-logs" mk="$work/tsan.mk"
   local canary_mk="$work/tsan-canary.mk" edges="$work/canary/gomp-edges.so" libtsan
   t0=$(seconds)
@@ -393,19 +400,8 @@ run_tsan() {
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
-  reports=$(sanitizer_reports "$logs" "$work/tsan-output.log")
-  for f in "$logs"/*; do
-    [ -f "$f" ] || continue
-    echo "---- $f" >&2
-    head -n 80 "$f" >&2
-  done
-  result="no result"
-  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
-  verdict=clean
-  if [ "$reports" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
-  summary+=("threads: $verdict, $reports report(s); tests: $result;"
-    "  build $((t1 - t0)) s, tests $((t2 - t1)) s")
-  [ "$verdict" = clean ]
+  sanitizer_verdict threads "$logs" "$work/tsan-output.log" "$rc" \
+    "build $((t1 - t0)) s, tests $((t2 - t1)) s"
 }
 
 run_valgrind() {
