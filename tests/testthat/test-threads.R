@@ -79,13 +79,23 @@ test_that("the default is half the logical cores, within the limits of the envir
   old <- doc_threads(2)
   on.exit(doc_threads(old))
   half <- max(1L, cores %/% 2L)
-  cases <- data.frame(
-    omp       = c(NA, "1", "3",  NA,  NA,  NA,     NA,     NA,    NA,      "1",  NA,    "abc"),
-    quintarel = c(NA, NA,  NA,   "1", "3", "1000", "0",    "2.5", NA,      NA,   "1",   NA),
-    check     = c(NA, NA,  NA,   NA,  NA,  NA,     NA,     NA,    "TRUE",  "TRUE", "false", NA),
-    expected  = c(half, 1L, min(half, 3L), 1L, min(half, 3L), half, half, half, min(half, 2L),
-                  1L, 1L, half),
-    stringsAsFactors = FALSE
+  case <- function(omp, quintarel, check, expected) {
+    data.frame(omp, quintarel, check, expected, stringsAsFactors = FALSE)
+  }
+  cases <- rbind(
+    case(NA,    NA,     NA,      half),
+    case("1",   NA,     NA,      1L),
+    case("3",   NA,     NA,      min(half, 3L)),
+    case("abc", NA,     NA,      half),
+    case(NA,    "1",    NA,      1L),
+    case(NA,    "3",    NA,      min(half, 3L)),
+    case(NA,    "1000", NA,      half),
+    case(NA,    "0",    NA,      half),
+    case(NA,    "2.5",  NA,      half),
+    case(NA,    NA,     "TRUE",  min(half, 2L)),
+    case(NA,    NA,     "false", half),
+    case("1",   NA,     "TRUE",  1L),
+    case(NA,    "1",    "false", 1L)
   )
   for (i in seq_len(nrow(cases))) {
     vars <- limits(OMP_THREAD_LIMIT = cases$omp[i], QUINTAREL_THREADS = cases$quintarel[i],
