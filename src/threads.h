@@ -16,7 +16,7 @@
 const R_xlen_t chunk_length = R_xlen_t(1) << 20;
 
 // Below this many elements threads cost more than they give.
-const R_xlen_t parallel_threshold = 50000;
+const R_xlen_t parallel_threshold = 10000;
 
 // The setting of doc_threads(), read from the package's state on the main
 // thread; 1 without OpenMP.

@@ -31,14 +31,16 @@ x <- rep("111.444.777-35", n)
 full <- timed(doc_validar(x))
 mark(paste("validar", full$seconds))
 validar <- timed(doc_validar(x))
-mark("diagnosticar")
+# The diagnosis and the conversion take about as long as the validation:
+# its time sets when they are interrupted too.
+mark(paste("diagnosticar", full$seconds))
 diagnosticar <- timed(doc_diagnosticar(x))
 bases <- rep("111444777", n)[]
 mark("completar")
 completar <- timed(quintarel:::generate_digit(bases, "cpf"))
 completed <- sum(bases == "11144477735")
 untouched <- sum(bases == "111444777")
-mark("integer64")
+mark(paste("integer64", full$seconds))
 integer64 <- timed(doc_integer64(x))
 # An Arrow stream of 64 batches of 2^20 values, on one thread so that the
 # call lasts long enough to be interrupted.

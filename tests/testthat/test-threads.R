@@ -1,5 +1,5 @@
 # Threads: the setting, its default, and the same answers whatever it is.
-# A call spreads its element loop over threads from 50,000 elements on; it
+# A call spreads its element loop over threads from 10,000 elements on; it
 # works in chunks of 2^20 elements and hands the threads blocks of 4096.
 
 # Runs `code` with the environment variables `vars` set (a named character
@@ -203,7 +203,7 @@ rotinas <- list(
 # Odd sizes above the threshold: the last block of 4096 is partial, and the
 # larger crosses a chunk of 2^20. The tests on four threads and large inputs
 # are not for CRAN, which allows two cores and a few seconds.
-tamanhos <- c(50001, 2^20 + 3)
+tamanhos <- c(10007, 50001, 2^20 + 3)
 
 # Runs the routines named `usadas` on input() with 1, 2 and 4 threads, and
 # expects the answers of one thread every time.
