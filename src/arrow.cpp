@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "threads.h"
+
 namespace {
 
 // The Arrow name of a format string, for the error that refuses it.
@@ -58,27 +60,39 @@ const void* buffer(const ArrowArray* array, int64_t k) {
   return array->buffers == nullptr ? nullptr : array->buffers[k];
 }
 
+// The checks read every offset, view or index of a column, so they run on
+// threads too: on one, they would cost a fair part of the whole call.
 template <class Offset>
 void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data) {
   if (o[first] < 0) invalid("an offset is negative");
-  for (int64_t i = first; i < first + n; ++i)
-    if (o[i + 1] < o[i]) invalid("its offsets decrease");
+  int threads = threads_for(R_xlen_t(n), thread_setting());
+  if (parallel_count(first, first + n, threads, [&](R_xlen_t i, int) { return o[i + 1] < o[i]; }))
+    invalid("its offsets decrease");
   if (o[first + n] > o[first] && data == nullptr) invalid("its data buffer is missing");
 }
 
 void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes) {
-  for (int64_t i = 0; i < c.length; ++i) {
-    if (!c.valid(i)) continue;
+  int threads = threads_for(R_xlen_t(c.length), thread_setting());
+  // 1 for a negative length, 2 for a view past its buffer.
+  auto fault = [&](int64_t i) {
+    if (!c.valid(i)) return 0;
     const char* view = static_cast<const char*>(c.values) + 16 * (c.offset + i);
     int32_t length, index, at;
     std::memcpy(&length, view, 4);
-    if (length < 0) invalid("a string view has a negative length");
-    if (length <= 12) continue;
+    if (length < 0) return 1;
+    if (length <= 12) return 0;
     std::memcpy(&index, view + 8, 4);
     std::memcpy(&at, view + 12, 4);
     if (index < 0 || index >= n_variadic || at < 0 || int64_t(at) + length > sizes[index] ||
         c.variadic[size_t(index)] == nullptr)
-      invalid("a string view reaches past its data buffer");
+      return 2;
+    return 0;
+  };
+  if (parallel_count(0, c.length, threads, [&](R_xlen_t i, int) { return fault(i) != 0; }) == 0)
+    return;
+  for (int64_t i = 0; i < c.length; ++i) {
+    if (fault(i) == 1) invalid("a string view has a negative length");
+    if (fault(i) == 2) invalid("a string view reaches past its data buffer");
   }
 }
 
@@ -170,12 +184,15 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
       check_views(c, n_variadic, sizes);
       break;
     }
-    case ArrowForm::dictionary:
+    case ArrowForm::dictionary: {
       // An index that points at no value is a broken array, not a missing
       // value: a null says that.
-      for (int64_t i = 0; i < length; ++i)
-        if (c.valid(i) && c.index(i) < 0) invalid("a dictionary index points at no value");
+      int threads = threads_for(R_xlen_t(length), thread_setting());
+      if (parallel_count(0, length, threads,
+                         [&](R_xlen_t i, int) { return c.valid(i) && c.index(i) < 0; }))
+        invalid("a dictionary index points at no value");
       break;
+    }
     default:
       break;
   }

@@ -79,16 +79,18 @@ class Conversion {
     int threads = strings.threadable() ? threads_for(n, setting_) : 1;
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       strings.prepare(begin, end);
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+      R_xlen_t held = parallel_count(begin, end, threads, [&](R_xlen_t i, int) {
         if (strings.missing(i)) {
           cells[i] = na_integer64;
-          return;
+          return false;
         }
         NumberSink sink;
         TextFacts facts;
-        cells[i] = read_ascii(strings.bytes(i), NulEnd{}, sink, facts) ? sink.number(facts)
-                                                                         : deferred;
+        bool ascii = read_ascii(strings.bytes(i), NulEnd{}, sink, facts);
+        cells[i] = ascii ? sink.number(facts) : deferred;
+        return !ascii;
       });
+      if (held == 0) return;
       for (R_xlen_t i = begin; i < end; ++i) {
         if (cells[i] != deferred) continue;
         SEXP s = strings.element(i);

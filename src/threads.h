@@ -40,6 +40,22 @@ void parallel_for(R_xlen_t begin, R_xlen_t end, int threads, Body&& body) {
   for (R_xlen_t i = begin; i < end; ++i) body(i, 0);
 }
 
+// Runs body(i, thread) for every i in [begin, end) like parallel_for(), and
+// counts the elements for which it returns true.
+template <class Body>
+R_xlen_t parallel_count(R_xlen_t begin, R_xlen_t end, int threads, Body&& body) {
+  R_xlen_t n = 0;
+#ifdef _OPENMP
+  if (threads > 1) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096) reduction(+ : n)
+    for (R_xlen_t i = begin; i < end; ++i) n += body(i, omp_get_thread_num()) ? 1 : 0;
+    return n;
+  }
+#endif
+  for (R_xlen_t i = begin; i < end; ++i) n += body(i, 0) ? 1 : 0;
+  return n;
+}
+
 // Calls chunk(begin, end) on the main thread for consecutive chunks of
 // [0, n), looking for a user interrupt after each: an interrupt throws here,
 // between chunks, never inside the parallel part.
