@@ -132,7 +132,7 @@ test_that("a uint64 above the range of integer64 is no document", {
   expect_identical(doc_normalizar(big), c(NA, NA, "11144477735", NA))
 })
 
-test_that("a dictionary reads its nulls and its own slice; an index that points nowhere is refused", {
+test_that("a dictionary reads its nulls and its own slice", {
   values <- c("111.444.777-35", "111.444.777-36", NA, "1")
   # Nulls among the indices and in the dictionary, and a dictionary that is
   # itself a slice of a longer array.
@@ -150,10 +150,13 @@ test_that("a dictionary reads its nulls and its own slice; an index that points 
       }
     }
   }
+})
+
+test_that("a dictionary index that points nowhere is refused", {
   # An index outside the dictionary (a negative one, one past its end, one
   # above 2^63 - 1) breaks the array: it is refused before any value is read,
   # never read outside the dictionary.
-  dict <- nanoarrow::as_nanoarrow_array(values[1:2])
+  dict <- nanoarrow::as_nanoarrow_array(c("111.444.777-35", "111.444.777-36"))
   broken <- list()
   for (k in list(list(nanoarrow::na_int8(), c(0L, 255L, 1L, 2L)),
                  list(nanoarrow::na_uint8(), c(0L, 255L, 1L, 2L)),
