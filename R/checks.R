@@ -135,8 +135,13 @@ check_flag <- function(value, arg, call = sys.call(-1)) {
 # and nothing else of it.
 with_names_of <- function(out, x) {
   integer64 <- inherits(out, "integer64")
-  attributes(out) <- NULL
-  if (integer64) oldClass(out) <- "integer64"
+  # Setting attributes copies the result, which on a large register costs
+  # more than the threads that made it save: only a result that carries more
+  # than its class is stripped.
+  if (!identical(attributes(out), if (integer64) list(class = "integer64"))) {
+    attributes(out) <- NULL
+    if (integer64) oldClass(out) <- "integer64"
+  }
   if (!is_arrow(x) && !is.null(names(x))) names(out) <- names(x)
   out
 }

@@ -165,3 +165,13 @@ test_that("without bit64's namespace every conversion fails, naming bit64", {
     expect_match(line, "^TRUE\\|Rcpp::no_such_namespace\\|.*bit64")
   }
 })
+
+test_that("converting texts allocates the result once, never a copy of it", {
+  skip_if_not(capabilities("profmem"), "R was built without memory profiling")
+  n <- 1e5
+  texts <- doc_formatar(doc_gerar(n, "cnpj"), "cnpj")
+  bytes <- r_allocation(function() doc_integer64(texts))
+  expect_gte(bytes, 8 * n)
+  # A copy of the 8 bytes per value would double it.
+  expect_lt(bytes, 8 * n + 1e5)
+})
