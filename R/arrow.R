@@ -109,22 +109,67 @@ arrow_input <- function(x) {
 }
 
 # The values as a nanoarrow vctr, which a data frame can hold as a column
-# without turning the values into R strings. A stream is read whole into it.
-arrow_vctr <- function(x) {
-  v <- if (inherits(x, "nanoarrow_vctr")) x else nanoarrow::as_nanoarrow_vctr(arrow_input(x))
-  one_column(v)
+# without turning the values into R strings. A stream is read whole into it,
+# batch by batch, and released.
+arrow_vctr <- function(x, call) {
+  if (inherits(x, "nanoarrow_vctr")) {
+    return(one_column(x))
+  }
+  if (inherits(x, "nanoarrow_array")) {
+    # Checked by the routine first: nanoarrow's own refusals of a broken
+    # array are less clear.
+    arrow_call(valida_ra(x, "cpf", FALSE), call)
+    return(one_column(nanoarrow::as_nanoarrow_vctr(x)))
+  }
+  read <- read_batches(arrow_input(x), call)
+  stream <- nanoarrow::basic_array_stream(read$batches, schema = read$schema, validate = FALSE)
+  one_column(nanoarrow::as_nanoarrow_vctr(stream))
+}
+
+# Every batch of a stream, and its schema; the stream is released at the
+# end, whether it ends well or not. A failure of the producer is an error of
+# the package's class that carries the producer's message.
+read_batches <- function(stream, call) {
+  check_pointer(stream, "stream", call)
+  on.exit(nanoarrow::nanoarrow_pointer_release(stream))
+  failed <- function(e) {
+    quintarel_abort(paste("The Arrow stream failed:", conditionMessage(e)),
+                    c("quintarel_error_arrow_stream", "quintarel_error_arrow"), call)
+  }
+  schema <- tryCatch(stream$get_schema(), error = failed)
+  arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema), "cpf", FALSE),
+             call)
+  batches <- list()
+  repeat {
+    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
+    if (is.null(batch)) break
+    batches[[length(batches) + 1L]] <- batch
+  }
+  list(schema = schema, batches = batches)
+}
+
+check_pointer <- function(x, what, call) {
+  if (!nanoarrow::nanoarrow_pointer_is_valid(x)) {
+    quintarel_abort(sprintf("Invalid Arrow %s: it has been released.", what),
+                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow"), call)
+  }
 }
 
 # A whole vctr of record batches of one column, as the vctr of that column,
 # so that a data frame shows the values and not batches. Batches with nulls
 # of their own, and slices, stay as they are.
 one_column <- function(v) {
+  # A broken vctr stays as it is: the routine refuses it with the reason.
+  tryCatch(unwrapped(v), error = function(e) v)
+}
+
+unwrapped <- function(v) {
   schema <- nanoarrow::infer_nanoarrow_schema(v)
-  chunks <- attr(v, "chunks", exact = TRUE)
-  if (!identical(schema$format, "+s") || length(schema$children) != 1L || !is_whole(v)) {
+  if (!identical(schema$format, "+s") || length(schema$children) != 1L ||
+      identical(schema$children[[1L]]$format, "+s") || !is_whole(v)) {
     return(v)
   }
-  columns <- lapply(chunks, column_of)
+  columns <- lapply(attr(v, "chunks", exact = TRUE), column_of)
   if (any(vapply(columns, is.null, NA))) {
     return(v)
   }
@@ -140,9 +185,9 @@ is_whole <- function(v) {
 }
 
 # The column of a record batch of one column, sliced as the batch is; NULL
-# for a batch with nulls of its own.
-column_of <- function(batch) {
-  if (batch$null_count != 0L) {
+# for a batch with nulls of its own, unless `nulls` says they are dealt with.
+column_of <- function(batch, nulls = FALSE) {
+  if (batch$null_count != 0L && !nulls) {
     return(NULL)
   }
   column <- batch$children[[1L]]
@@ -156,35 +201,62 @@ column_of <- function(batch) {
 
 # A stream can be read only once; functions that read their input more than
 # once (one pass per kind, say) take it through here first. R vectors and
-# Arrow arrays pass unchanged.
-arrow_reusable <- function(x) {
+# Arrow arrays and vctrs pass unchanged.
+arrow_reusable <- function(x, call = sys.call(-1)) {
   if (is_arrow(x) && !inherits(x, c("nanoarrow_array", "nanoarrow_vctr"))) {
-    return(arrow_vctr(x))
+    return(arrow_vctr(x, call))
   }
   x
 }
 
 # The R vector that holds the same values, for the functions whose result
-# is made of R strings anyway: text stays text, 64-bit integers become
-# integer64, a record batch of one column gives that column.
+# is made of R strings anyway. The routine checks the input first, as it
+# does before reading any value; 64-bit integers are read by it as
+# integer64, and every other type by nanoarrow, batch by batch, a record
+# batch of one column as that column.
 arrow_as_vector <- function(x, call) {
-  x <- arrow_reusable(x)
-  # The routine checks the type and the buffers before any value is read.
+  x <- arrow_reusable(x, call)
   arrow_call(valida_ra(x, "cpf", FALSE), call)
   schema <- nanoarrow::infer_nanoarrow_schema(x)
   column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema
-  to <- if (column$format %in% c("l", "L") && is.null(column$dictionary)) bit64::integer64()
-  out <- nanoarrow::convert_array_stream(nanoarrow::as_nanoarrow_array_stream(x), to = to)
-  if (is.data.frame(out)) out <- out[[1L]]
+  if (is.null(column$dictionary) && column$format %in% c("l", "L")) {
+    return(converter_ra_(x))
+  }
+  chunks <- if (inherits(x, "nanoarrow_vctr")) attr(x, "chunks", exact = TRUE) else list(x)
+  out <- do.call(c, lapply(chunks, chunk_values, call = call))
+  if (is.null(out)) out <- character(0)
+  if (inherits(x, "nanoarrow_vctr")) out <- out[unclass(x)]
+  out
+}
+
+# The values of one array as an R vector; a record batch gives its column,
+# missing where the batch itself has a null.
+chunk_values <- function(array, call) {
+  missing <- NULL
+  if (identical(nanoarrow::infer_nanoarrow_schema(array)$format, "+s")) {
+    if (array$null_count != 0L) {
+      bits <- nanoarrow::convert_buffer(array$buffers[[1L]])
+      missing <- !bits[array$offset + seq_len(array$length)]
+    }
+    array <- column_of(array, nulls = TRUE)
+  }
+  # R strings cannot hold a NUL byte: such a text has no R form.
+  out <- arrow_call(nanoarrow::convert_array(array), call, "quintarel_error_arrow_invalid")
+  if (is.factor(out)) out <- as.character(out)
+  if (!is.null(missing)) out[missing] <- NA
   out
 }
 
 # Runs a routine on Arrow input; its refusals of the input become the
-# package's classed errors, pointing at the user's call.
-arrow_call <- function(expr, call) {
+# package's classed errors, pointing at the user's call. With `other`, any
+# other error (nanoarrow's, say) becomes one of that class too.
+arrow_call <- function(expr, call, other = NULL) {
   tryCatch(expr, error = function(e) {
     cls <- class(e)[1L]
-    if (!startsWith(cls, "quintarel_error_arrow")) stop(e)
-    quintarel_abort(conditionMessage(e), c(cls, "quintarel_error_arrow"), call)
+    if (!startsWith(cls, "quintarel_error_arrow")) {
+      if (is.null(other)) stop(e)
+      cls <- other
+    }
+    quintarel_abort(conditionMessage(e), unique(c(cls, "quintarel_error_arrow")), call)
   })
 }

@@ -3,7 +3,7 @@
 #' `doc_threads()` tells how many threads [doc_validar()],
 #' [doc_diagnosticar()], [doc_integer64()] and [doc_completar()] (on
 #' numbers) use, and sets it. The element loop of a call is spread over the
-#' threads once the input has at least 50,000 elements; shorter inputs, and
+#' threads once the input has at least 10,000 elements; shorter inputs, and
 #' the making of R strings (the text that [doc_completar()],
 #' [doc_normalizar()] and [doc_formatar()] return), run on one thread. The
 #' result of every function is the same, element by element, whatever the
@@ -48,17 +48,23 @@ the <- new.env(parent = emptyenv())
 
 # The most threads a call may use: the logical cores and OMP_THREAD_LIMIT.
 thread_cap <- function() {
-  cap <- parallel::detectCores(logical = TRUE)
-  if (is.na(cap) || cap < 1L) cap <- 1L
-  min(cap, env_threads("OMP_THREAD_LIMIT"))
+  min(the$cores, env_threads("OMP_THREAD_LIMIT"))
 }
 
+# Half the logical cores, at least one, and no more than either variable.
 default_threads <- function() {
-  n <- max(1L, thread_cap() %/% 2L)
-  n <- min(n, env_threads("QUINTAREL_THREADS"))
+  n <- max(1L, the$cores %/% 2L)
+  n <- min(n, env_threads("OMP_THREAD_LIMIT"), env_threads("QUINTAREL_THREADS"))
   check <- Sys.getenv("_R_CHECK_LIMIT_CORES_")
   if (nzchar(check) && !identical(tolower(check), "false")) n <- min(n, 2L)
   as.integer(max(1L, n))
+}
+
+# The logical cores, counted once: counting starts a process on some
+# systems, and gives NA where it cannot.
+count_cores <- function() {
+  cores <- parallel::detectCores(logical = TRUE)
+  if (is.na(cores) || cores < 1L) 1L else as.integer(cores)
 }
 
 # A whole number of threads from an environment variable; Inf when it is
@@ -69,5 +75,6 @@ env_threads <- function(name) {
 }
 
 .onLoad <- function(libname, pkgname) {
+  the$cores <- count_cores()
   the$threads <- default_threads()
 }

@@ -95,7 +95,7 @@ doc_validar <- function(x, tipo = "cpf") {
 doc_diagnosticar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_vctr(x), tipo, TRUE), sys.call()))
+    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), tipo, TRUE), sys.call()))
   }
   y <- check_x(x)
   out <- valida_ra(y, tipo, TRUE)

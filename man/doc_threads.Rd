@@ -19,7 +19,7 @@ be restored (\verb{old <- doc_threads(1); on.exit(doc_threads(old))}).
 \code{doc_threads()} tells how many threads \code{\link[=doc_validar]{doc_validar()}},
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}, \code{\link[=doc_integer64]{doc_integer64()}} and \code{\link[=doc_completar]{doc_completar()}} (on
 numbers) use, and sets it. The element loop of a call is spread over the
-threads once the input has at least 50,000 elements; shorter inputs, and
+threads once the input has at least 10,000 elements; shorter inputs, and
 the making of R strings (the text that \code{\link[=doc_completar]{doc_completar()}},
 \code{\link[=doc_normalizar]{doc_normalizar()}} and \code{\link[=doc_formatar]{doc_formatar()}} return), run on one thread. The
 result of every function is the same, element by element, whatever the

@@ -65,7 +65,12 @@ rows; \code{vignette("registros-grandes")} goes from a file to the answers
 without R strings.
 }
 \author{
-\strong{Maintainer}: quintarel developers \email{quintarel@example.org}
+\strong{Maintainer}: To be named before any CRAN submission \email{fill-in-before-cran@example.invalid}
+
+Authors:
+\itemize{
+  \item quintarel authors [copyright holder]
+}
 
 }
 \keyword{internal}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "threads.h"
+
 namespace {
 
 // The Arrow name of a format string, for the error that refuses it.
@@ -58,74 +60,110 @@ const void* buffer(const ArrowArray* array, int64_t k) {
   return array->buffers == nullptr ? nullptr : array->buffers[k];
 }
 
+// The checks read every offset, view or index of a column, so they run on
+// threads too: on one, they would cost a fair part of the whole call.
 template <class Offset>
 void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data) {
   if (o[first] < 0) invalid("an offset is negative");
-  for (int64_t i = first; i < first + n; ++i)
-    if (o[i + 1] < o[i]) invalid("its offsets decrease");
+  int threads = threads_for(R_xlen_t(n), thread_setting());
+  if (parallel_count(first, first + n, threads, [&](R_xlen_t i, int) { return o[i + 1] < o[i]; }))
+    invalid("its offsets decrease");
   if (o[first + n] > o[first] && data == nullptr) invalid("its data buffer is missing");
 }
 
 void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes) {
-  for (int64_t i = 0; i < c.length; ++i) {
-    if (!c.valid(i)) continue;
+  int threads = threads_for(R_xlen_t(c.length), thread_setting());
+  // 1 for a negative length, 2 for a view past its buffer.
+  auto fault = [&](int64_t i) {
+    if (!c.valid(i)) return 0;
     const char* view = static_cast<const char*>(c.values) + 16 * (c.offset + i);
     int32_t length, index, at;
     std::memcpy(&length, view, 4);
-    if (length < 0) invalid("a string view has a negative length");
-    if (length <= 12) continue;
+    if (length < 0) return 1;
+    if (length <= 12) return 0;
     std::memcpy(&index, view + 8, 4);
     std::memcpy(&at, view + 12, 4);
     if (index < 0 || index >= n_variadic || at < 0 || int64_t(at) + length > sizes[index] ||
         c.variadic[size_t(index)] == nullptr)
-      invalid("a string view reaches past its data buffer");
+      return 2;
+    return 0;
+  };
+  if (parallel_count(0, c.length, threads, [&](R_xlen_t i, int) { return fault(i) != 0; }) == 0)
+    return;
+  for (int64_t i = 0; i < c.length; ++i) {
+    if (fault(i) == 1) invalid("a string view has a negative length");
+    if (fault(i) == 2) invalid("a string view reaches past its data buffer");
   }
+}
+
+// The form of a column of a type that holds documents, from its schema;
+// any other type is refused, naming it.
+ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_width,
+                  bool* index_signed) {
+  std::string f(schema->format);
+  if (schema->dictionary != nullptr) {
+    if (in_dictionary) refuse_type("dictionary of a dictionary");
+    if (!index_format(f, index_width, index_signed))
+      invalid("its dictionary indices are not integers");
+    form_of(schema->dictionary, true, index_width, index_signed);
+    index_format(f, index_width, index_signed);
+    return ArrowForm::dictionary;
+  }
+  if (f == "u") return ArrowForm::text32;
+  if (f == "U") return ArrowForm::text64;
+  if (f == "vu") return ArrowForm::view;
+  if (f == "i") return ArrowForm::int32;
+  if (f == "l") return ArrowForm::int64;
+  if (f == "L") return ArrowForm::uint64;
+  if (f == "g") return ArrowForm::float64;
+  refuse_type(type_name(schema->format) + (in_dictionary ? " in a dictionary" : ""));
+}
+
+// A record batch's schema: one column, of a type that holds documents.
+const ArrowSchema* column_schema(const ArrowSchema* schema) {
+  if (schema->n_children != 1) {
+    std::string names;
+    for (int64_t k = 0; k < schema->n_children && k < 20; ++k) {
+      const char* name = schema->children[k]->name;
+      names += (k > 0 ? ", " : "") + std::string("\"") + (name ? name : "") + "\"";
+    }
+    if (schema->n_children > 20) names += ", ...";
+    throw quintarel_error_arrow_columns(
+        "The record batch has " + std::to_string(schema->n_children) + " columns" +
+        (names.empty() ? std::string() : " (" + names + ")") +
+        ": give one column of document values.");
+  }
+  const ArrowSchema* column = schema->children[0];
+  if (column == nullptr || column->format == nullptr) invalid("its schema has no column");
+  if (std::string(column->format) == "+s") refuse_type("struct inside a struct");
+  return column;
 }
 
 // A column of a type that holds values itself: the positions
 // [array->offset + shift, + length) are the ones read.
 ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shift,
                  int64_t length, bool in_dictionary) {
-  std::string f(schema->format);
   ArrowColumn c;
   c.length = length;
   c.offset = array->offset + shift;
-  int64_t buffers_needed = 2;
-  int index_width;
-  bool index_signed;
-  if (schema->dictionary != nullptr) {
-    if (in_dictionary) refuse_type("dictionary of a dictionary");
-    if (!index_format(f, &index_width, &index_signed))
-      invalid("its dictionary indices are not integers");
-    c.form = ArrowForm::dictionary;
-    c.index_width = index_width;
-    c.index_signed = index_signed;
-  } else if (f == "u") {
-    c.form = ArrowForm::text32;
-    buffers_needed = 3;
-  } else if (f == "U") {
-    c.form = ArrowForm::text64;
-    buffers_needed = 3;
-  } else if (f == "vu") {
-    c.form = ArrowForm::view;
-    buffers_needed = 3;
-  } else if (f == "i") {
-    c.form = ArrowForm::int32;
-  } else if (f == "l") {
-    c.form = ArrowForm::int64;
-  } else if (f == "L") {
-    c.form = ArrowForm::uint64;
-  } else if (f == "g") {
-    c.form = ArrowForm::float64;
-  } else {
-    refuse_type(type_name(schema->format) + (in_dictionary ? " in a dictionary" : ""));
-  }
+  c.form = form_of(schema, in_dictionary, &c.index_width, &c.index_signed);
+  int64_t buffers_needed =
+      c.form == ArrowForm::text32 || c.form == ArrowForm::text64 || c.form == ArrowForm::view
+          ? 3
+          : 2;
   if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
                                 : array->n_buffers != buffers_needed)
     invalid("its buffers do not match its type, " + type_name(schema->format));
   if (array->n_buffers > 0 && array->buffers == nullptr) invalid("its buffers are missing");
   c.validity = static_cast<const uint8_t*>(buffer(array, 0));
   c.values = buffer(array, 1);
+  if (c.form == ArrowForm::dictionary) {
+    const ArrowArray* values = array->dictionary;
+    if (values == nullptr || values->release == nullptr) invalid("its dictionary is missing");
+    if (values->length < 0 || values->offset < 0)
+      invalid("its dictionary has a negative length or offset");
+    c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true));
+  }
   if (length == 0) return c;
   if (c.values == nullptr) invalid("its values buffer is missing");
   switch (c.form) {
@@ -147,10 +185,12 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
       break;
     }
     case ArrowForm::dictionary: {
-      const ArrowArray* values = array->dictionary;
-      if (values == nullptr || values->release == nullptr) invalid("its dictionary is missing");
-      if (values->length < 0 || values->offset < 0) invalid("its dictionary has a negative length or offset");
-      c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true));
+      // An index that points at no value is a broken array, not a missing
+      // value: a null says that.
+      int threads = threads_for(R_xlen_t(length), thread_setting());
+      if (parallel_count(0, length, threads,
+                         [&](R_xlen_t i, int) { return c.valid(i) && c.index(i) < 0; }))
+        invalid("a dictionary index points at no value");
       break;
     }
     default:
@@ -170,26 +210,14 @@ ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
 
   // A record batch: one column is read as that column; with several, the
   // user has to say which.
-  if (schema->n_children != 1) {
-    std::string names;
-    for (int64_t k = 0; k < schema->n_children && k < 20; ++k) {
-      const char* name = schema->children[k]->name;
-      names += (k > 0 ? ", " : "") + std::string("\"") + (name ? name : "") + "\"";
-    }
-    if (schema->n_children > 20) names += ", ...";
-    throw quintarel_error_arrow_columns(
-        "The record batch has " + std::to_string(schema->n_children) + " columns" +
-        (names.empty() ? std::string() : " (" + names + ")") +
-        ": give one column of document values.");
-  }
+  const ArrowSchema* column = column_schema(schema);
   if (array->n_children != 1 || array->children == nullptr || array->children[0] == nullptr)
     invalid("its columns do not match its schema");
   if (array->n_buffers != 1 || array->buffers == nullptr) invalid("its buffers do not match its type, struct");
   const ArrowArray* child = array->children[0];
   if (child->length < 0 || child->offset < 0) invalid("a column has a negative length or offset");
   if (child->length < array->offset + array->length) invalid("a column is shorter than the record batch");
-  if (std::string(schema->children[0]->format) == "+s") refuse_type("struct inside a struct");
-  ArrowColumn c = leaf(schema->children[0], child, array->offset, array->length, false);
+  ArrowColumn c = leaf(column, child, array->offset, array->length, false);
   c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
   c.parent_offset = array->offset;
   return c;
@@ -297,4 +325,20 @@ int64_t arrow_input_length(SEXP x) {
   const ArrowArray* array = arrow_array_of(x, &schema);
   if (array->length < 0) invalid("it has a negative length or offset");
   return array->length;
+}
+
+void arrow_check_schema(const ArrowSchema* schema) {
+  if (schema == nullptr || schema->release == nullptr || schema->format == nullptr)
+    invalid("its schema is missing or released");
+  if (std::string(schema->format) == "+s") schema = column_schema(schema);
+  int width;
+  bool is_signed;
+  form_of(schema, false, &width, &is_signed);
+}
+
+const ArrowSchema* arrow_vctr_schema(SEXP x) {
+  SEXP tag = Rf_getAttrib(x, Rf_install("schema"));
+  if (TYPEOF(tag) != EXTPTRSXP || !Rf_inherits(tag, "nanoarrow_schema"))
+    invalid("the vctr has no schema");
+  return static_cast<const ArrowSchema*>(R_ExternalPtrAddr(tag));
 }

@@ -146,6 +146,11 @@ inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
 // errors above otherwise, before any value is read.
 ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array);
 
+// Refuses, before any batch is read, a schema whose type cannot hold
+// documents: an empty input is refused like a full one.
+void arrow_check_schema(const ArrowSchema* schema);
+const ArrowSchema* arrow_vctr_schema(SEXP x);
+
 // The Arrow input forms that R hands the routines.
 bool is_arrow_array(SEXP x);
 bool is_arrow_stream(SEXP x);
@@ -201,6 +206,7 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
     return c.length;
   }
   if (is_arrow_vctr(x)) {
+    arrow_check_schema(arrow_vctr_schema(x));
     int64_t first, length;
     SEXP chunks = arrow_vctr_chunks(x, &first, &length);
     int64_t seen = 0, done = 0;
@@ -225,6 +231,7 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
   } guard{stream};
   Released<ArrowSchema> schema;
   arrow_stream_schema(stream, &schema.value);
+  arrow_check_schema(&schema.value);
   int64_t done = 0;
   for (;;) {
     Released<ArrowArray> array;

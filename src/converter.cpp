@@ -79,16 +79,18 @@ class Conversion {
     int threads = strings.threadable() ? threads_for(n, setting_) : 1;
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       strings.prepare(begin, end);
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+      R_xlen_t held = parallel_count(begin, end, threads, [&](R_xlen_t i, int) {
         if (strings.missing(i)) {
           cells[i] = na_integer64;
-          return;
+          return false;
         }
         NumberSink sink;
         TextFacts facts;
-        cells[i] = read_ascii(strings.bytes(i), NulEnd{}, sink, facts) ? sink.number(facts)
-                                                                         : deferred;
+        bool ascii = read_ascii(strings.bytes(i), NulEnd{}, sink, facts);
+        cells[i] = ascii ? sink.number(facts) : deferred;
+        return !ascii;
       });
+      if (held == 0) return;
       for (R_xlen_t i = begin; i < end; ++i) {
         if (cells[i] != deferred) continue;
         SEXP s = strings.element(i);
@@ -100,6 +102,7 @@ class Conversion {
   // A column of an Arrow array; a dictionary is converted through its
   // values, each once.
   void column(const ArrowColumn& c, int64_t* cells) {
+    if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
       const ArrowColumn& values = c.dictionary[0];

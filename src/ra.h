@@ -80,6 +80,12 @@ class Ra {
     std::memset(block, 0, sizeof block);
     count = 0;
   }
+
+ private:
+  // Each thread has an object of its own, and writes it for every element:
+  // the padding keeps the next object, another thread's, off the cache line
+  // of this one's fields.
+  char padding_[64] = {};
 };
 
 class Cpf : public Ra {

@@ -16,7 +16,7 @@
 const R_xlen_t chunk_length = R_xlen_t(1) << 20;
 
 // Below this many elements threads cost more than they give.
-const R_xlen_t parallel_threshold = 50000;
+const R_xlen_t parallel_threshold = 10000;
 
 // The setting of doc_threads(), read from the package's state on the main
 // thread; 1 without OpenMP.
@@ -38,6 +38,22 @@ void parallel_for(R_xlen_t begin, R_xlen_t end, int threads, Body&& body) {
   }
 #endif
   for (R_xlen_t i = begin; i < end; ++i) body(i, 0);
+}
+
+// Runs body(i, thread) for every i in [begin, end) like parallel_for(), and
+// counts the elements for which it returns true.
+template <class Body>
+R_xlen_t parallel_count(R_xlen_t begin, R_xlen_t end, int threads, Body&& body) {
+  R_xlen_t n = 0;
+#ifdef _OPENMP
+  if (threads > 1) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096) reduction(+ : n)
+    for (R_xlen_t i = begin; i < end; ++i) n += body(i, omp_get_thread_num()) ? 1 : 0;
+    return n;
+  }
+#endif
+  for (R_xlen_t i = begin; i < end; ++i) n += body(i, 0) ? 1 : 0;
+  return n;
 }
 
 // Calls chunk(begin, end) on the main thread for consecutive chunks of

@@ -99,19 +99,24 @@ class Validation {
     int threads = strings.threadable() ? threads_for(n, setting_) : 1;
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       strings.prepare(begin, end);
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
-        if (strings.missing(i)) return out.reject(i);
+      R_xlen_t held = parallel_count(begin, end, threads, [&](R_xlen_t i, int t) {
+        if (strings.missing(i)) {
+          out.reject(i);
+          return false;
+        }
         Ra& D = docs_[t];
         DigitSink sink{D.digits};
         TextFacts facts;
         if (!read_ascii(strings.bytes(i), NulEnd{}, sink, facts)) {
           out.res[i] = deferred;
           D.reset();
-          return;
+          return true;
         }
         D.count = sink.clamped();
         out.put(i, judge_decoded(D, facts.letters, false), D);
+        return false;
       });
+      if (held == 0) return;
       Ra& D = docs_[0];
       for (R_xlen_t i = begin; i < end; ++i) {
         if (out.res[i] != deferred) continue;
@@ -163,6 +168,7 @@ class Validation {
   // A column of an Arrow array; a dictionary is judged through its values,
   // each once, like a factor.
   void column(const ArrowColumn& c, const Verdicts& out) {
+    if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
       const ArrowColumn& values = c.dictionary[0];

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Memory checks of the native code, the way CRAN runs them: the testthat
 # suite against a build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the suite under valgrind's memcheck. Any sanitizer report, any
-# valgrind error and any failed test fails the run; the summary at the end
-# says what each part found and how long it took.
+# the multi-threaded tests against a build with ThreadSanitizer, then the
+# suite under valgrind's memcheck. Any sanitizer report, any valgrind error
+# and any failed test fails the run; the summary at the end says what each
+# part found and how long it took.
 #
-#   bash tools/memcheck.sh            # both parts
-#   bash tools/memcheck.sh asan       # the sanitizer part only
+#   bash tools/memcheck.sh            # every part
+#   bash tools/memcheck.sh asan       # the ASan + UBSan part only
+#   bash tools/memcheck.sh tsan       # the ThreadSanitizer part only
 #   bash tools/memcheck.sh valgrind   # the valgrind part only
 #
 # Environment:
@@ -20,6 +22,12 @@
 #   QUINTAREL_VALGRIND_ORIGINS=1  add --track-origins=yes, which tells where
 #                              an uninitialised value came from and doubles
 #                              the time of the valgrind part.
+#   QUINTAREL_TSAN_FILTER      testthat filter for the ThreadSanitizer part;
+#                              default "threads". The interrupt test cannot
+#                              run there: its child R process would load the
+#                              instrumented package without the runtime.
+#   QUINTAREL_TSAN_THREADS     doc_threads() for the tests of that part that
+#                              do not set it themselves (default 4).
 #   QUINTAREL_MEMCHECK_KEEP=1  keep the work directory with the builds and
 #                              the logs (its path is printed).
 #
@@ -28,15 +36,16 @@
 # ~/.R/Makevars; nothing in the worktree or in ~/.R is written. The slow
 # tests (10 million elements, the long hostile run) stay skipped: their
 # variables are removed from the environment. Reads no stdin. Needs gcc
-# (the compiler R uses) with its libasan and libubsan, and valgrind.
+# (the compiler R uses) with its libasan, libubsan and libtsan, setarch,
+# and valgrind.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 parts="${1:-all}"
 case "$parts" in
-  all | asan | valgrind) ;;
+  all | asan | tsan | valgrind) ;;
   *)
-    echo "usage: bash tools/memcheck.sh [all|asan|valgrind]" >&2
+    echo "usage: bash tools/memcheck.sh [all|asan|tsan|valgrind]" >&2
     exit 2
     ;;
 esac
@@ -58,6 +67,7 @@ unset QUINTAREL_ESCALA QUINTAREL_HOSTIL_N QUINTAREL_HOSTIL_SEED R_MAKEVARS_SITE
 export NOT_CRAN=true
 
 san_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+tsan_flags="-fsanitize=thread -fno-omit-frame-pointer"
 
 # The flags of every compiler, whichever C++ standard the package asks for.
 write_makevars() {  # file, compiler flags, linker flags
@@ -85,10 +95,23 @@ install_package() {  # makevars, library, further R CMD INSTALL options
 # The suite, against the package in QUINTAREL_MEMCHECK_LIB; writes its
 # result line "N passed, M failed, K skipped" to $work/result.
 cat >"$work/run-tests.R" <<'EOF'
+# Under ThreadSanitizer the runtime is already loaded into this process;
+# every program R starts (the shell of system(), which
+# parallel::detectCores() uses) would crash with it preloaded.
+if (Sys.getenv("QUINTAREL_MEMCHECK") == "tsan") Sys.unsetenv("LD_PRELOAD")
 library(testthat)
 lib <- normalizePath(Sys.getenv("QUINTAREL_MEMCHECK_LIB"))
 where <- normalizePath(dirname(find.package("quintarel")))
 if (where != lib) stop("quintarel would be loaded from ", where, ", not from ", lib)
+threads <- Sys.getenv("QUINTAREL_MEMCHECK_THREADS")
+if (nzchar(threads)) {
+  # A run meant to be multi-threaded that is not would find no race at all.
+  quintarel::doc_threads(as.integer(threads))
+  wanted <- min(as.integer(threads), parallel::detectCores())
+  cat("threads:", quintarel::doc_threads(), "\n")
+  if (quintarel::doc_threads() < wanted) stop("doc_threads() is ", quintarel::doc_threads(),
+                                              ", not ", wanted)
+}
 filter <- Sys.getenv("QUINTAREL_TEST_FILTER")
 res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
                               package = "quintarel", load_package = "installed",
@@ -122,8 +145,31 @@ SEXP canary_overflow(SEXP n) {
 }
 EOF
 
-build_canary() {  # makevars, name of the library
-  (cd "$work/canary" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" canary.c \
+# The races the ThreadSanitizer run must tell apart: a sum into a variable
+# that every thread shares, and the same sum as an OpenMP reduction, which
+# is sound. Each runs in a few parallel regions one after the other, as the
+# package's chunks do.
+cat >"$work/canary/canary-omp.c" <<'EOF'
+#include <R.h>
+#include <Rinternals.h>
+SEXP canary_race(SEXP x) {
+  double *v = REAL(x), s = 0;
+  R_xlen_t n = XLENGTH(x);
+#pragma omp parallel for num_threads(4)
+  for (R_xlen_t i = 0; i < n; ++i) s += v[i];
+  return ScalarReal(s);
+}
+SEXP canary_reduction(SEXP x) {
+  double *v = REAL(x), s = 0;
+  R_xlen_t n = XLENGTH(x);
+#pragma omp parallel for num_threads(4) reduction(+:s)
+  for (R_xlen_t i = 0; i < n; ++i) s += v[i];
+  return ScalarReal(s);
+}
+EOF
+
+build_canary() {  # makevars, name of the library, source (default canary.c)
+  (cd "$work/canary" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" "${3:-canary.c}" \
     >"$2.log" 2>&1 </dev/null)
 }
 
@@ -131,8 +177,27 @@ build_canary() {  # makevars, name of the library
 sanitizer_reports() {  # directory of report files, output file
   local files in_output
   files=$(find "$1" -type f | wc -l)
-  in_output=$(grep -cE 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$2" || true)
+  in_output=$(grep -cE 'runtime error:|ERROR: (Address|Leak)Sanitizer|(WARNING|ERROR|FATAL): ThreadSanitizer' \
+    "$2" || true)
   echo $((files + in_output))
+}
+
+# The end of a sanitizer part: shows its reports, adds its line to the
+# summary, and fails when it found any or a test failed.
+sanitizer_verdict() {  # name, directory of report files, output file, exit status, times
+  local reports result verdict f
+  reports=$(sanitizer_reports "$2" "$3")
+  for f in "$2"/*; do
+    [ -f "$f" ] || continue
+    echo "---- $f" >&2
+    head -n 80 "$f" >&2
+  done
+  result="no result"
+  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  verdict=clean
+  if [ "$reports" -gt 0 ] || [ "$4" -ne 0 ]; then verdict=FAILED; fi
+  summary+=("$1: $verdict, $reports report(s); tests: $result;" "  $5")
+  [ "$verdict" = clean ]
 }
 
 seconds() { date +%s; }
@@ -140,7 +205,7 @@ summary=()
 status=0
 
 run_asan() {
-  local t0 t1 t2 rc=0 reports result verdict call caught
+  local t0 t1 t2 rc=0 call caught
   local lib="$work/lib-asan" logs="$work/asan-logs" mk="$work/asan.mk"
   local libasan libubsan
   t0=$(seconds)
@@ -199,19 +264,144 @@ run_asan() {
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
-  reports=$(sanitizer_reports "$logs" "$work/asan-output.log")
-  for f in "$logs"/*; do
-    [ -f "$f" ] || continue
-    echo "---- $f" >&2
-    head -n 80 "$f" >&2
+  sanitizer_verdict sanitizers "$logs" "$work/asan-output.log" "$rc" \
+    "build $((t1 - t0)) s, suite $((t2 - t1)) s"
+}
+
+# libgomp is not built with ThreadSanitizer, so the runtime cannot see how
+# a parallel region starts and ends: its threads wait in a pool on futexes.
+# Without that, everything the main thread does after a region (reading the
+# results, freeing what the workers used, starting the next chunk) and
+# everything a pooled thread does in the next region is reported as a race
+# with the region before, in every OpenMP program: the sound reduction
+# above is reported so. This library, preloaded, wraps libgomp's
+# GOMP_parallel and tells the runtime what OpenMP guarantees there: all the
+# main thread did before the region happens before each thread's part, and
+# each thread's part happens before all the main thread does after it.
+# Threads are given no order among themselves inside a region, so a race
+# between two of them is reported as before.
+cat >"$work/canary/gomp-edges.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+void __tsan_acquire(void *addr);
+void __tsan_release(void *addr);
+
+typedef void (*gomp_parallel_fn)(void (*)(void *), void *, unsigned, unsigned);
+
+struct region {
+  void (*fn)(void *);
+  void *data;
+  char start, end;  /* two sync objects: the fork and the join */
+};
+
+static void part(void *p) {
+  struct region *r = p;
+  __tsan_acquire(&r->start);
+  r->fn(r->data);
+  __tsan_release(&r->end);
+}
+
+void GOMP_parallel(void (*fn)(void *), void *data, unsigned num_threads, unsigned flags) {
+  static gomp_parallel_fn real;
+  if (real == NULL) real = (gomp_parallel_fn) dlvsym(RTLD_NEXT, "GOMP_parallel", "GOMP_4.0");
+  if (real == NULL) {
+    fputs("gomp-edges: libgomp's GOMP_parallel was not found\n", stderr);
+    abort();
+  }
+  struct region r = {fn, data, 0, 0};
+  __tsan_release(&r.start);
+  real(part, &r, num_threads, flags);
+  __tsan_acquire(&r.end);
+}
+EOF
+
+run_tsan() {
+  local t0 t1 t2 rc=0 call caught imports rhome
+  local lib="$work/lib-tsan" logs="$work/tsan-logs" mk="$work/tsan.mk"
+  local canary_mk="$work/tsan-canary.mk" edges="$work/canary/gomp-edges.so" libtsan
+  t0=$(seconds)
+  echo "== memcheck: ThreadSanitizer build"
+  libtsan="$(gcc -print-file-name=libtsan.so)"
+  if [ ! -e "$libtsan" ] || ! command -v setarch >/dev/null 2>&1; then
+    echo "memcheck: gcc's libtsan.so or setarch is missing" >&2
+    summary+=("threads: NOT RUN (no libtsan or setarch)")
+    return 1
+  fi
+  write_makevars "$mk" "-g -O1 $tsan_flags" "-fsanitize=thread"
+  if ! install_package "$mk" "$lib" --no-test-load; then
+    summary+=("threads: FAILED to build")
+    return 1
+  fi
+  if ! nm -D "$lib/quintarel/libs/quintarel.so" | grep __tsan_init >/dev/null; then
+    echo "memcheck: the ThreadSanitizer flags did not reach the build" >&2
+    summary+=("threads: FAILED (the build is not instrumented)")
+    return 1
+  fi
+  # A region started through another entry of libgomp (a combined parallel
+  # loop, sections) would get no edges: every one must be wrapped.
+  imports=$(nm -D --undefined-only "$lib/quintarel/libs/quintarel.so" |
+    grep -oE 'GOMP_parallel[A-Za-z_]*' | sort -u | grep -vx GOMP_parallel || true)
+  if [ -n "$imports" ]; then
+    echo "memcheck: quintarel starts regions through $imports, which gomp-edges.c does not wrap" >&2
+    summary+=("threads: FAILED (a parallel entry without edges)")
+    return 1
+  fi
+  if ! gcc -shared -fPIC -g -O1 -fsanitize=thread -fopenmp -o "$edges" \
+      "$work/canary/gomp-edges.c" -ldl >"$edges.log" 2>&1; then
+    cat "$edges.log" >&2
+    summary+=("threads: FAILED to build the edges library")
+    return 1
+  fi
+  write_makevars "$canary_mk" "-g -O1 $tsan_flags -fopenmp" "-fsanitize=thread -fopenmp"
+  build_canary "$canary_mk" canary-tsan.so canary-omp.c
+  # R's own binary, run directly: ThreadSanitizer maps its shadow memory at
+  # fixed addresses, which address-space randomisation may have given away;
+  # setarch -R turns it off for the process. A report stops the process at
+  # the first race, in a file, so that a racy run cannot take hours.
+  rhome="$(R RHOME)"
+  local env=(
+    R_HOME="$rhome"
+    LD_PRELOAD="$libtsan $edges"
+    TSAN_OPTIONS="halt_on_error=1:history_size=7:log_path=$logs/tsan"
+  )
+  local r=(setarch "$(uname -m)" -R "$rhome/bin/exec/R" --vanilla --no-echo)
+  for call in canary_race canary_reduction; do
+    rm -rf "$logs"
+    mkdir "$logs"
+    env "${env[@]}" "${r[@]}" -e "dyn.load('$work/canary/canary-tsan.so')" \
+      -e "for (k in 1:3) .Call('$call', as.double(1:1e5))" >"$work/canary/out" 2>&1 </dev/null
+    caught=$(sanitizer_reports "$logs" "$work/canary/out")
+    if [ "$call" = canary_race ] && [ "$caught" -eq 0 ]; then
+      echo "memcheck: ThreadSanitizer missed the planted data race" >&2
+      summary+=("threads: FAILED (the planted race was not caught)")
+      return 1
+    fi
+    if [ "$call" = canary_reduction ] && [ "$caught" -gt 0 ]; then
+      cat "$work/canary/out" "$logs"/* >&2
+      echo "memcheck: ThreadSanitizer reported a sound OpenMP reduction" >&2
+      summary+=("threads: FAILED (a race reported in sound code)")
+      return 1
+    fi
   done
-  result="no result"
-  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
-  verdict=clean
-  if [ "$reports" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
-  summary+=("sanitizers: $verdict, $reports report(s); tests: $result;"
-    "  build $((t1 - t0)) s, suite $((t2 - t1)) s")
-  [ "$verdict" = clean ]
+  rm -rf "$logs"
+  mkdir "$logs"
+  t1=$(seconds)
+  echo "== memcheck: multi-threaded tests under ThreadSanitizer" \
+    "(filter: ${QUINTAREL_TSAN_FILTER:-threads})"
+  rm -f "$work/result"
+  set +e
+  env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=tsan QUINTAREL_MEMCHECK_LIB="$lib" \
+    QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_TSAN_FILTER:-threads}" \
+    QUINTAREL_MEMCHECK_THREADS="${QUINTAREL_TSAN_THREADS:-4}" R_LIBS="$lib" \
+    "${r[@]}" -f "$work/run-tests.R" </dev/null 2>&1 | tee "$work/tsan-output.log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  t2=$(seconds)
+  sanitizer_verdict threads "$logs" "$work/tsan-output.log" "$rc" \
+    "build $((t1 - t0)) s, tests $((t2 - t1)) s"
 }
 
 run_valgrind() {
@@ -274,8 +464,9 @@ run_valgrind() {
 }
 
 start=$(seconds)
-if [ "$parts" != valgrind ]; then run_asan || status=1; fi
-if [ "$parts" != asan ]; then run_valgrind || status=1; fi
+if [ "$parts" = all ] || [ "$parts" = asan ]; then run_asan || status=1; fi
+if [ "$parts" = all ] || [ "$parts" = tsan ]; then run_tsan || status=1; fi
+if [ "$parts" = all ] || [ "$parts" = valgrind ]; then run_valgrind || status=1; fi
 
 echo "== memcheck summary"
 for line in "${summary[@]}"; do echo "  $line"; done

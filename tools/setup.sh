@@ -1,50 +1,147 @@
 #!/usr/bin/env bash
-# Installs what building, checking and testing quintarel need, skipping
-# whatever is already there. Debian's r-cran-* packages where apt is
-# available (as root), install.packages() from the configured repository
-# otherwise.
+# Installs what building, checking and testing quintarel need (tools/test.sh,
+# tools/demo.sh, the memory checks of tools/memcheck.sh, the site of
+# tools/site.sh and its browser check, the benchmark's packages), skipping
+# whatever is already there:
+#
+# - Debian packages, as root with apt: the compiler and make (r-base-dev, whose
+#   gcc brings the sanitizer runtimes), pandoc, valgrind, chromium, nodejs and
+#   npm, and the R packages Debian builds (r-cran-*);
+# - with install.packages() from the configured CRAN repository: BH, the one
+#   source of Boost headers (Debian's r-cran-bh keeps them in /usr/include,
+#   outside the package, and R CMD check then reports LinkingTo: BH as unused;
+#   it is not installed), and nanoarrow, which Debian does not package;
+# - with npm, into tools/site/node_modules: the site's browser libraries and
+#   the driver of its browser check, at the versions of tools/site/package-lock.json.
+#
+# With --cran it also installs what the full `R CMD check --as-cran` uses
+# (README.md, "Before a CRAN submission"): LaTeX with the fonts of R's PDF
+# manual (texlive-fonts-extra alone is 1.4 GB), qpdf and tidy.
+#
+# Without root or without apt it installs nothing: it lists what is missing and
+# stops. Reads no stdin. On a new Debian 12 system with R it took under three
+# minutes (apt about two, BH and nanoarrow from CRAN and npm under one); with
+# everything in place, a few seconds.
 set -euo pipefail
 
-r_packages=(Rcpp bit64 BH testthat knitr rmarkdown)
-[ "${QUINTAREL_SETUP_EXTRA:-}" = "" ] || read -r -a extra <<<"$QUINTAREL_SETUP_EXTRA"
-r_packages+=("${extra[@]:-}")
+root="$(cd "$(dirname "$0")/.." && pwd)"
+start=$SECONDS
+cran=0
+case "${1:-}" in
+  "") ;;
+  --cran) cran=1 ;;
+  *)
+    echo "usage: bash tools/setup.sh [--cran]" >&2
+    exit 2
+    ;;
+esac
 
-missing=()
-for p in "${r_packages[@]}"; do
-  [ -n "$p" ] || continue
-  Rscript -e "quit(status = !requireNamespace('$p', quietly = TRUE))" >/dev/null 2>&1 ||
-    missing+=("$p")
+# R packages: the name R knows, and whether Debian builds it.
+debian_r=(Rcpp bit64 testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
+cran_r=(BH nanoarrow)
+
+have() { command -v "$1" >/dev/null 2>&1; }
+r_has() {  # package; BH counts only with its headers
+  Rscript -e "quit(status = !(requireNamespace('$1', quietly = TRUE) &&
+    ('$1' != 'BH' || dir.exists(system.file('include', package = 'BH')))))" \
+    >/dev/null 2>&1 </dev/null
+}
+
+if ! have Rscript; then
+  echo "setup: R is missing: install R (Debian: r-base-dev) and run this again" >&2
+  exit 1
+fi
+
+debs=()
+what=()
+need() {  # Debian package, what it is for
+  debs+=("$1")
+  what+=("  $1 ($2)")
+}
+compiler="$(R CMD config CXX 2>/dev/null </dev/null | awk '{print $1}')"
+if ! have make || [ -z "$compiler" ] || ! have "$compiler"; then
+  need r-base-dev "the compiler and make that R CMD INSTALL uses"
+elif have gcc && [ ! -e "$(gcc -print-file-name=libasan.so)" ]; then
+  need "libgcc-$(gcc -dumpversion | cut -d. -f1)-dev" "gcc's sanitizer runtimes, for the memory checks"
+fi
+have pandoc || need pandoc "the vignette and the site's articles"
+have valgrind || need valgrind "the memory checks"
+if [ -z "${QUINTAREL_CHROMIUM:-}" ] && ! have chromium && ! have chromium-browser &&
+    ! have google-chrome && ! have google-chrome-stable; then
+  need chromium "the site's browser check"
+fi
+if ! have node; then
+  need nodejs "the site's libraries and browser check"
+elif ! have npm; then
+  need npm "the site's libraries and browser check"
+fi
+if [ $cran -eq 1 ]; then
+  have pdflatex || need texlive-latex-base "R CMD check's PDF manual"
+  have pdflatex && kpsewhich fancyvrb.sty >/dev/null 2>&1 ||
+    need texlive-latex-recommended "R CMD check's PDF manual"
+  have pdflatex && kpsewhich zi4.sty >/dev/null 2>&1 ||
+    need texlive-fonts-extra "the Inconsolata font of R's PDF manual"
+  have pdflatex && kpsewhich ptmr8t.tfm >/dev/null 2>&1 ||
+    need texlive-fonts-recommended "the Times font of R's PDF manual"
+  have qpdf || need qpdf "R CMD check --as-cran's check of PDF sizes"
+  have tidy || need tidy "R CMD check --as-cran's check of the HTML manual"
+fi
+cran_missing=()
+for p in "${debian_r[@]}"; do
+  r_has "$p" || need "r-cran-$(echo "$p" | tr '[:upper:]' '[:lower:]')" "R package $p"
 done
-need_pandoc=0
-command -v pandoc >/dev/null 2>&1 || need_pandoc=1
+for p in "${cran_r[@]}"; do r_has "$p" || cran_missing+=("$p"); done
+site_libraries_ok() {
+  have npm && (cd "$root/tools/site" && npm ls --silent >/dev/null 2>&1 </dev/null)
+}
+site_libraries=0
+site_libraries_ok || site_libraries=1
 
-if [ ${#missing[@]} -eq 0 ] && [ $need_pandoc -eq 0 ]; then
-  :
-elif command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
-  debs=()
-  for p in "${missing[@]}"; do debs+=("r-cran-$(echo "$p" | tr '[:upper:]' '[:lower:]')"); done
-  [ $need_pandoc -eq 0 ] || debs+=(pandoc)
+if [ ${#debs[@]} -eq 0 ] && [ ${#cran_missing[@]} -eq 0 ] && [ $site_libraries -eq 0 ]; then
+  echo "setup: everything is installed"
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ] || ! have apt-get; then
+  {
+    echo "setup: cannot install here (this needs root and apt-get); install:"
+    [ ${#debs[@]} -eq 0 ] || printf '%s\n' "${what[@]}"
+    [ ${#debs[@]} -eq 0 ] || echo "  (Debian: apt-get install ${debs[*]})"
+    [ ${#cran_missing[@]} -eq 0 ] ||
+      echo "  R packages from CRAN: install.packages(c(\"$(IFS=,; echo "${cran_missing[*]}" |
+        sed 's/,/", "/g')\"))"
+    [ $site_libraries -eq 0 ] || echo "  the site's libraries: (cd tools/site && npm ci)"
+  } >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#debs[@]} -gt 0 ]; then
   echo "setup: installing ${debs[*]}"
-  export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq </dev/null
   apt-get install -y -qq --no-install-recommends "${debs[@]}" </dev/null >/dev/null
-else
-  [ ${#missing[@]} -eq 0 ] || Rscript -e '
-    pkgs <- commandArgs(TRUE)
-    if (identical(unname(getOption("repos")["CRAN"]), "@CRAN@"))
-      stop("set options(repos = ...) to a CRAN mirror to install: ", toString(pkgs))
-    install.packages(pkgs)' "${missing[@]}"
-  [ $need_pandoc -eq 0 ] || echo "setup: pandoc is missing; install it to build the vignette" >&2
+  # Debian's nodejs comes without npm; some other builds of it include it.
+  if ! have npm; then
+    echo "setup: installing npm"
+    apt-get install -y -qq --no-install-recommends npm </dev/null >/dev/null
+  fi
 fi
 
-# Debian's r-cran-bh leaves the Boost headers in /usr/include, outside the
-# package, and R CMD check then reports LinkingTo: BH as unused. BH from the
-# configured repository carries them in the package.
-if ! Rscript -e 'quit(status = !dir.exists(system.file("include", package = "BH")))' \
-    >/dev/null 2>&1; then
-  echo "setup: installing BH with its headers"
+if [ ${#cran_missing[@]} -gt 0 ]; then
+  echo "setup: installing ${cran_missing[*]} from CRAN"
   Rscript -e '
+    pkgs <- commandArgs(TRUE)
     if (identical(unname(getOption("repos")["CRAN"]), "@CRAN@"))
-      stop("set options(repos = ...) to a CRAN mirror to install BH")
-    install.packages("BH", quiet = TRUE)'
+      stop("set options(repos = ...) to a CRAN mirror to install ", toString(pkgs))
+    install.packages(pkgs, quiet = TRUE)
+    missing <- pkgs[!vapply(pkgs, requireNamespace, NA, quietly = TRUE)]
+    if (length(missing)) stop("could not install ", toString(missing))' \
+    "${cran_missing[@]}" </dev/null
 fi
+
+if ! site_libraries_ok; then
+  echo "setup: installing the site's libraries into tools/site/node_modules"
+  (cd "$root/tools/site" && npm ci --no-audit --no-fund --loglevel=error </dev/null >/dev/null)
+fi
+
+echo "setup: done in $((SECONDS - start)) s"

@@ -1,13 +1,44 @@
 #!/usr/bin/env bash
-# The whole test suite: R CMD build and R CMD check of the tarball (no
-# errors, no warnings), then the testthat suite against the built package,
-# ending with the line "N passed, M failed".
+# The whole test suite: the generated files against what their generators
+# give from the sources (man/ and NAMESPACE from roxygen2, the Rcpp exports
+# from Rcpp::compileAttributes()), R CMD build and R CMD check of the tarball
+# (no errors, warnings or notes), lintr under the repository's .lintr, then the
+# testthat suite against the built package, with the browser check of the
+# documentation site. Every part runs; any failure fails the whole, and the
+# last line is the suite's "N passed, M failed, K skipped".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/setup.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+failures=()
+seconds() { date +%s; }
+
+echo "== generated files"
+t0=$(seconds)
+mkdir gen
+tar -C "$root" --exclude=.git --exclude=site --exclude=node_modules --exclude='*.o' \
+  --exclude='*.so' --exclude='*.Rcheck' --exclude='*.tar.gz' -cf - . | tar -C gen -xf -
+if ! (cd gen && Rscript -e 'Rcpp::compileAttributes()' \
+      -e 'roxygen2::roxygenise(load_code = "source")' >"$work/gen.log" 2>&1 </dev/null); then
+  tail -n 30 "$work/gen.log" >&2
+  failures+=("generated files: roxygen2 or Rcpp::compileAttributes() failed (log above)")
+else
+  {
+    diff -ru "$root/man" gen/man
+    for f in NAMESPACE R/RcppExports.R src/RcppExports.cpp; do
+      [ ! -e "gen/$f" ] || diff -u "$root/$f" "gen/$f"
+    done
+  } >stale.diff 2>&1 || true
+  if [ -s stale.diff ]; then
+    cat stale.diff >&2
+    failures+=("generated files differ from what their sources give (diff above): in the \
+source tree run Rscript -e 'Rcpp::compileAttributes(); roxygen2::roxygenise(load_code = \"source\")' \
+and commit man/, NAMESPACE and the RcppExports files")
+  fi
+fi
+echo "generated files: $(( $(seconds) - t0 )) s"
 
 echo "== R CMD build"
 R CMD build "$root"
@@ -17,16 +48,44 @@ echo "== R CMD check"
 status=0
 _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" || status=$?
 log=quintarel.Rcheck/00check.log
-if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' "$log"; then
-  echo "R CMD check failed" >&2
+# arrow and duckdb are optional and never installed by the set-up (each takes
+# from ten minutes to an hour to compile): the one note their absence gives
+# is expected, and any other note fails.
+notes=$(grep -cE '\.\.\. NOTE$' "$log" || true)
+optional_only=0
+if [ "$notes" -eq 1 ] && grep -qE '^\* checking package dependencies \.\.\. NOTE$' "$log" &&
+    grep -qE "^Packages suggested but not available for checking: 'arrow', 'duckdb'$" "$log"; then
+  optional_only=1
+  echo "R CMD check: the one NOTE is for the optional arrow and duckdb, not installed here"
+fi
+if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' "$log" ||
+    { grep -qE '^Status: .*NOTE' "$log" && [ $optional_only -eq 0 ]; }; then
+  grep -E -B 2 -A 12 '\.\.\. (ERROR|WARNING|NOTE)$' "$log" >&2 || true
   for f in quintarel.Rcheck/tests/*.Rout.fail; do [ -f "$f" ] && tail -n 60 "$f" >&2; done
-  exit 1
+  failures+=("R CMD check: $(grep -E '^Status:' "$log" || echo "did not finish")")
+fi
+
+mkdir lib
+R CMD INSTALL -l lib "$tarball" >/dev/null
+
+echo "== lintr"
+# Run as the test files run: with testthat attached and the helpers loaded,
+# so that their names are not reported as undefined.
+if ! R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
+    suppressPackageStartupMessages({ library(testthat); library(quintarel) })
+    root <- Sys.getenv("QUINTAREL_ROOT")
+    invisible(source_test_helpers(file.path(root, "tests", "testthat"), env = globalenv()))
+    lints <- lintr::lint_package(root)
+    if (length(lints)) {
+      print(lints)
+      quit(status = 1)
+    }' </dev/null; then
+  failures+=("lintr: the lints above, under the rules of .lintr: fix them, and check with \
+Rscript -e 'lintr::lint_package()' in the source tree, quintarel installed")
 fi
 
 echo "== testthat"
-mkdir lib
-R CMD INSTALL -l lib "$tarball" >/dev/null
-NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
+NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" QUINTAREL_WORK="$work" Rscript -e '
   library(testthat)
   res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
                                 package = "quintarel", load_package = "installed",
@@ -34,5 +93,13 @@ NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
   failed <- sum(res$failed > 0 | res$error)
   skipped <- sum(!(res$failed > 0 | res$error) & res$skipped)
   passed <- nrow(res) - failed - skipped
-  cat(sprintf("%d passed, %d failed, %d skipped\n", passed, failed, skipped))
-  quit(status = failed > 0)'
+  writeLines(sprintf("%d passed, %d failed, %d skipped", passed, failed, skipped),
+             file.path(Sys.getenv("QUINTAREL_WORK"), "result"))
+  quit(status = failed > 0)' </dev/null || failures+=("testthat: failed tests (above)")
+
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "== FAILED" >&2
+  for f in "${failures[@]}"; do echo "  $f" >&2; done
+fi
+[ ! -f result ] || cat result
+[ ${#failures[@]} -eq 0 ]

@@ -14,23 +14,6 @@ skip_unless_asked <- function() {
 
 n <- 1e7
 
-# Bytes of R memory that evaluating `expr` allocates, as R's allocation
-# profiler logs them (what bench::bench_memory() reports): every vector
-# allocated on its own, and every page of small ones. Run once beforehand,
-# so that compiling the functions on first use is not counted.
-r_allocation <- function(f) {
-  f()
-  log <- tempfile()
-  on.exit(unlink(log))
-  utils::Rprofmem(log, threshold = 0)
-  f()
-  utils::Rprofmem(NULL)
-  lines <- readLines(log)
-  sizes <- suppressWarnings(as.numeric(sub(" ?:.*", "", lines)))
-  # A page holds small vectors; R_PAGE_SIZE is 2000 bytes.
-  sum(sizes, na.rm = TRUE) + 2000 * sum(startsWith(lines, "new page"))
-}
-
 # A register of 10 million CPF: a million distinct ones ten times over (R
 # takes minutes to make 10 million distinct strings), every eighth made
 # invalid by a wrong last digit.
