@@ -75,14 +75,18 @@ gc_label <- function(share) paste0(round(100 * share), " %")
 section_begin <- function(name) paste0("<!-- section: ", name, " -->")
 section_end <- function(name) paste0("<!-- end of section: ", name, " -->")
 
-# The marked sections of a file, whole, in their order; empty when there is
-# none or no file.
+# The marked sections of a file, whole, in their order and a blank line
+# apart; empty when there is none or no file.
 marked_sections <- function(path) {
   if (!file.exists(path)) return(character())
   lines <- readLines(path)
-  inside <- cumsum(startsWith(lines, "<!-- section: ")) -
-    cumsum(c(0L, head(startsWith(lines, "<!-- end of section: "), -1L)))
-  lines[inside > 0L]
+  begins <- which(startsWith(lines, "<!-- section: "))
+  ends <- which(startsWith(lines, "<!-- end of section: "))
+  unlist(lapply(seq_along(begins), function(i) {
+    to <- ends[ends > begins[i]][1L]
+    if (is.na(to)) return(character())
+    c(if (i > 1L) "", lines[begins[i]:to])
+  }))
 }
 
 # Writes `lines` as the section `name` of the file: in place of the section

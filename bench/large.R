@@ -63,6 +63,15 @@ work_dir <- option("dir", tempdir())
 out_file <- option("out", file.path(bench_dir, "RESULTS.md"))
 rscript <- file.path(R.home("bin"), "Rscript")
 
+# The number of elements from which the package's loops use threads, read
+# from the source tree so that the figures near it follow when it moves.
+threshold <- local({
+  h <- readLines(file.path(root_dir, "src", "threads.h"))
+  hit <- regmatches(h, regexpr("parallel_threshold = [0-9]+", h))
+  stopifnot(length(hit) == 1L)
+  as.numeric(sub(".*= ", "", hit))
+})
+
 say("compiling bench/limit.cpp and bench/inputs.cpp")
 Rcpp::sourceCpp(file.path(bench_dir, "limit.cpp"))
 Rcpp::sourceCpp(file.path(bench_dir, "inputs.cpp"))
@@ -637,7 +646,7 @@ threads_section <- function() {
   # Below the threshold the loop runs on one thread whatever the setting;
   # just above it, threads start to pay.
   doc_threads(old)
-  small <- c(1e4, 5e4, 1e5)
+  small <- c(threshold / 2, threshold, 10 * threshold)
   small_rows <- list()
   for (m in small) {
     say("threads: threshold,", size_label(m))
@@ -681,9 +690,10 @@ threads_section <- function() {
     }
   }
   for (f in unique(small_rows$form)) {
-    ratio <- small_rows$ratio[small_rows$size == 1e4 & small_rows$form == f]
+    ratio <- small_rows$ratio[small_rows$size == threshold / 2 & small_rows$form == f]
     targets[[length(targets) + 1L]] <- target_row(
-      paste0("Below the threshold (1e4 elements): the default threads (", old, ") take the ",
+      paste0("Below the threshold (", format(threshold / 2, big.mark = ","), " elements): the ",
+             "default threads (", old, ") take the ",
              "time of one thread, within noise (0.9 to 1.1)"), paste("doc_validar,", f),
       sprintf("%.3f x", ratio), ratio >= 0.9 && ratio <= 1.1)
   }
@@ -716,7 +726,8 @@ threads_section <- function() {
     md_table(wide, c("---:", "---", "---", rep("---:", length(thread_counts)))), "",
     "### Near the threshold", "",
     paste0("`doc_validar()` on the first elements of the same inputs, with the default ",
-           "threads (", old, ") and with one; threads start at 50,000 elements ",
+           "threads (", old, ") and with one; threads start at ",
+           format(threshold, big.mark = ","), " elements ",
            "(src/threads.h)."), "",
     md_table(data.frame(
       elements = format(small_rows$size, big.mark = ",", scientific = FALSE),
