@@ -199,14 +199,17 @@ machine_lines <- function(load_start, section_started) {
     "")
 }
 
+# A column `the limit` is shown when some target gives the limit's own
+# figure: what the package would reach by sitting at the limit.
 targets_table <- function(t) {
-  c(paste0(sum(t$met, na.rm = TRUE), " of ", nrow(t), " met."), "",
-    md_table(data.frame(target = t$target, row = t$row, measured = t$shown,
-                        met = met_label(t$met), check.names = FALSE)), "")
+  table <- data.frame(target = t$target, row = t$row, measured = t$shown,
+                      met = met_label(t$met), check.names = FALSE)
+  if (any(t$limit != "")) table[["the limit"]] <- t$limit
+  c(paste0(sum(t$met, na.rm = TRUE), " of ", nrow(t), " met."), "", md_table(table), "")
 }
 
-target_row <- function(target, row, shown, met) {
-  data.frame(target = target, row = row, shown = shown, met = met)
+target_row <- function(target, row, shown, met, limit = "") {
+  data.frame(target = target, row = row, shown = shown, met = met, limit = limit)
 }
 
 # Runs an R script in a fresh session and returns what it prints last: a
@@ -275,7 +278,9 @@ arrow_section <- function() {
                  r(v, "doc_validar, Arrow", "limit, Arrow") <= 1.3),
       target_row("doc_validar on Arrow: at least 1.5 times faster than on R strings", label,
                  sprintf("%.2f x faster", r(v, "doc_validar, R strings", "doc_validar, Arrow")),
-                 r(v, "doc_validar, R strings", "doc_validar, Arrow") >= 1.5),
+                 r(v, "doc_validar, R strings", "doc_validar, Arrow") >= 1.5,
+                 sprintf("limit on R strings / limit on Arrow: %.2f x",
+                         r(v, "limit, R strings", "limit, Arrow"))),
       target_row("doc_integer64 on Arrow: at most 1.3 times the limit over the same buffers",
                  label, sprintf("%.2f x", r(k, "doc_integer64, Arrow", "limit, Arrow")),
                  r(k, "doc_integer64, Arrow", "limit, Arrow") <= 1.3)
@@ -311,7 +316,12 @@ arrow_section <- function() {
            " strings alive a full collection took ",
            paste0(sprintf("%.1f s", gc_cost), " (", names(gc_cost), ")", collapse = " and "),
            ", against ", sprintf("%.2f s", gc_none), " with the Arrow arrays alone, and ",
-           "every allocation in such a session pays for it sooner or later."), "",
+           "every allocation in such a session pays for it sooner or later. R strings made ",
+           "one after another lie one after another in R's heap, so reading them costs ",
+           "little more than reading an Arrow buffer: the column `the limit` gives what the ",
+           "limit itself gains from the Arrow buffers, the most `doc_validar()` can gain by ",
+           "reading them. What Arrow saves is making the strings (see the section on files)."),
+    "",
     targets_table(do.call(rbind, targets)),
     md_table(data.frame(
       kind = figures$kind, measured = figures$what, expression = figures$name,
@@ -646,7 +656,7 @@ threads_section <- function() {
   # Below the threshold the loop runs on one thread whatever the setting;
   # just above it, threads start to pay.
   doc_threads(old)
-  small <- c(threshold / 2, threshold, 10 * threshold)
+  small <- c(0.5, 1, 2, 5, 10) * threshold
   small_rows <- list()
   for (m in small) {
     say("threads: threshold,", size_label(m))
