@@ -103,7 +103,8 @@ void write_text_csv(SEXP x, int width, std::string mask, std::string path,
   bool ok = std::fprintf(f.get(), "%s\n", header.c_str()) > 0;
   for (R_xlen_t i = 0; i < n && ok; ++i) {
     const std::string& t = texts.of(v[i]);
-    ok = std::fwrite(t.data(), 1, t.size(), f.get()) == t.size() && std::fputc('\n', f.get()) != EOF;
+    ok = std::fwrite(t.data(), 1, t.size(), f.get()) == t.size() &&
+         std::fputc('\n', f.get()) != EOF;
   }
   ok = std::fclose(f.release()) == 0 && ok;
   if (!ok) Rcpp::stop("cannot write " + path);

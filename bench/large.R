@@ -534,7 +534,8 @@ files_section <- function() {
   }
   target_size <- if (4e6 %in% file_sizes) 4e6 else max(file_sizes)
   targets <- target_row(
-    "From a file: nanoarrow's IPC reader + doc_validar() at least 100 times faster than fread() + doc_validar()",
+    paste("From a file: nanoarrow's IPC reader + doc_validar() at least 100 times faster than",
+          "fread() + doc_validar()"),
     paste(size_label(target_size), "formatted CPFs"),
     sprintf("%.0f x faster", csv_at(target_size) / arrow_at(target_size)),
     csv_at(target_size) / arrow_at(target_size) >= 100)
