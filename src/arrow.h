@@ -11,6 +11,8 @@
 
 #include <nanoarrow/r.h>
 
+#include "threads.h"
+
 // Arrow input read straight from its buffers (the Arrow C data interface,
 // through nanoarrow's R objects), so that a register never becomes one R
 // string per value.
@@ -138,6 +140,28 @@ inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
     case ArrowForm::dictionary:
       return v.missing();  // dictionaries are read through their values
   }
+}
+
+// Calls visit_element() for each element of [begin, end) of a column, on
+// `threads` threads, with the visitor that make(i, thread) gives. A string
+// column without nulls, the common case by far, is read by a loop of its
+// own, with no per-element test of the form or the validity bitmaps.
+template <class Make>
+inline void visit_elements(const ArrowColumn& c, R_xlen_t begin, R_xlen_t end, int threads,
+                           Make&& make) {
+  if (c.form == ArrowForm::text32 && c.validity == nullptr && c.parent_validity == nullptr) {
+    const int32_t* o = static_cast<const int32_t*>(c.values) + c.offset;
+    const char* data = c.data;
+    parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+      auto visitor = make(i, t);
+      visitor.text(data + o[i], size_t(o[i + 1] - o[i]));
+    });
+    return;
+  }
+  parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+    auto visitor = make(i, t);
+    visit_element(c, int64_t(i), visitor);
+  });
 }
 
 // A checked column for an array of a schema: the type is one that holds

@@ -39,16 +39,22 @@ struct NumberSink {
   }
 };
 
-int64_t text_number(const char* p, size_t n, TextEncoding encoding) {
+// A text with a byte from 0x80 up, read whole in its encoding; kept out of
+// line so that the ASCII loop of text_number() stays small.
+__attribute__((noinline)) int64_t encoded_text_number(const unsigned char* u, size_t n,
+                                                      TextEncoding encoding) {
+  NumberSink sink;
+  TextFacts facts;
+  read_text(u, n, encoding, sink, facts);
+  return sink.number(facts);
+}
+
+inline int64_t text_number(const char* p, size_t n, TextEncoding encoding) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
   NumberSink sink;
   TextFacts facts;
-  if (!read_ascii(u, LengthEnd{u + n}, sink, facts)) {
-    sink = NumberSink();
-    facts = TextFacts();
-    read_text(u, n, encoding, sink, facts);
-  }
-  return sink.number(facts);
+  if (read_ascii(u, LengthEnd{u + n}, sink, facts)) return sink.number(facts);
+  return encoded_text_number(u, n, encoding);
 }
 
 // A number as a document number: whole, not negative, and within 64 bits.
@@ -58,9 +64,9 @@ int64_t double_number(double v) {
 }
 
 struct ArrowNumber {
-  int64_t out = na_integer64;
-  void missing() {}
-  void too_large() {}
+  int64_t& out;
+  void missing() { out = na_integer64; }
+  void too_large() { out = na_integer64; }
   void text(const char* p, size_t n) { out = text_number(p, n, TextEncoding::utf8); }
   void integer(int64_t v) { out = v >= 0 ? v : na_integer64; }
   void number(double v) { out = double_number(v); }
@@ -117,11 +123,8 @@ class Conversion {
       return;
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-        ArrowNumber number;
-        visit_element(c, i, number);
-        cells[i] = number.out;
-      });
+      visit_elements(c, begin, end, threads,
+                     [&](R_xlen_t i, int) { return ArrowNumber{cells[i]}; });
     });
   }
 

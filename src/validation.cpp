@@ -186,10 +186,8 @@ class Validation {
       return;
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
-        ArrowJudge judge{docs_[t], out, i};
-        visit_element(c, i, judge);
-      });
+      visit_elements(c, begin, end, threads,
+                     [&](R_xlen_t i, int t) { return ArrowJudge{docs_[t], out, i}; });
     });
   }
 
