@@ -27,6 +27,7 @@ script_path <- function() {
 }
 bench_dir <- dirname(script_path())
 root_dir <- dirname(bench_dir)
+source(file.path(bench_dir, "helpers.R"))
 
 # Options -------------------------------------------------------------------
 
@@ -52,9 +53,7 @@ plain_r_up_to <- as.numeric(option("plain-r-up-to", "1e6"))
 target_size <- if (1e6 %in% sizes) 1e6 else sizes[1L]
 
 started <- Sys.time()
-load_start <- tryCatch(readLines("/proc/loadavg", 1L), error = function(e) NA_character_)
-say <- function(...) cat(format(Sys.time(), "%H:%M:%S"), ..., "\n")
-size_label <- function(n) format(n, scientific = TRUE)
+load_start <- load_average()
 
 # The limit: compiled here with R's own flags, the same as the package's.
 say("compiling bench/limit.cpp and bench/inputs.cpp")
@@ -330,7 +329,7 @@ for (n in sizes) {
   }
 }
 figures <- do.call(rbind, figures)
-load_end <- tryCatch(readLines("/proc/loadavg", 1L), error = function(e) NA_character_)
+load_end <- load_average()
 
 # Ratios --------------------------------------------------------------------
 
@@ -422,16 +421,6 @@ targets_at <- function(n) {
 
 # Report --------------------------------------------------------------------
 
-fmt <- function(v, digits = 3) {
-  ifelse(is.na(v), "", trimws(formatC(signif(v, digits), format = "fg", digits = digits)))
-}
-md_table <- function(df, align = NULL) {
-  if (is.null(align)) align <- rep("---", ncol(df))
-  c(paste0("| ", paste(names(df), collapse = " | "), " |"),
-    paste0("|", paste(align, collapse = "|"), "|"),
-    apply(df, 1L, function(r) paste0("| ", paste(r, collapse = " | "), " |")))
-}
-
 ratio_table <- function(n) {
   rr <- ratio_rows(n)
   rr <- rr[order(match(rr$kind, all_kinds),
@@ -474,13 +463,8 @@ scaling_table <- function() {
   ), c("---", "---", "---", rep("---:", length(sizes) + 1L)))
 }
 
-cpu <- tryCatch({
-  l <- grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1L]
-  trimws(sub("^[^:]*:", "", l))
-}, error = function(e) NA_character_)
-commit <- tryCatch(
-  system2("git", c("-C", shQuote(root_dir), "rev-parse", "--short", "HEAD"), stdout = TRUE),
-  error = function(e) NA_character_, warning = function(w) NA_character_)
+cpu <- cpu_name()
+commit <- source_commit(root_dir)
 quintarel_path <- find.package("quintarel")
 
 targets <- targets_at(target_size)
@@ -548,7 +532,8 @@ if (length(sizes) > 1L) {
              "Nanoseconds per element at each size; a flat row scales linearly.", "",
              scaling_table(), "")
 }
-writeLines(lines, out_file)
+# The sections that bench/large.R writes into the same file stay as they are.
+write_main_part(out_file, lines)
 cat(ratio_table(target_size), sep = "\n")
 cat("\n")
 cat(md_table(data.frame(target = targets$target, row = targets$row,
