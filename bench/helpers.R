@@ -2,6 +2,16 @@
 # machine notes, and writing a section of RESULTS.md without touching the
 # rest. Sourced by bench/run.R and bench/large.R.
 
+# The value of the command-line option --name=value (the last one given), or
+# `default`; a list of numbers for numbers_option(), as in --sizes=1e5,1e6.
+option <- function(name, default, args = commandArgs(TRUE)) {
+  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
+  if (length(hit) == 0L) default else sub(paste0("^--", name, "="), "", hit[length(hit)])
+}
+numbers_option <- function(name, default, args = commandArgs(TRUE)) {
+  as.numeric(strsplit(option(name, default, args), ",")[[1L]])
+}
+
 say <- function(...) cat(format(Sys.time(), "%H:%M:%S"), ..., "\n")
 size_label <- function(n) format(n, scientific = TRUE)
 
@@ -43,7 +53,8 @@ met_label <- function(met) ifelse(is.na(met), "not judged", ifelse(met, "met", "
 # the expression's turn in every round, outside the timed part. A figure is
 # the median of all the runs of its expression; `gc_share` is the share of
 # its timed runs spent in R's garbage collector (from gc.time()).
-measure_rounds <- function(timings, rounds, env = parent.frame(), min_time = 0.1) {
+measure_rounds <- function(timings, rounds, env = parent.frame(), min_time = 0.1,
+                           max_iterations = 10000L) {
   times <- rep(list(numeric()), length(timings))
   in_gc <- numeric(length(timings))
   for (r in seq_len(rounds)) {
@@ -52,7 +63,7 @@ measure_rounds <- function(timings, rounds, env = parent.frame(), min_time = 0.1
       gc_before <- gc.time()[1L]
       m <- bench::mark(
         exprs = list(timings[[i]]$expr), env = env, min_iterations = 1L,
-        max_iterations = 10000L, min_time = min_time, check = FALSE, memory = FALSE,
+        max_iterations = max_iterations, min_time = min_time, check = FALSE, memory = FALSE,
         filter_gc = FALSE, time_unit = "s"
       )
       in_gc[i] <- in_gc[i] + gc.time()[1L] - gc_before

@@ -39,13 +39,6 @@ source(file.path(bench_dir, "helpers.R"))
 # Options -------------------------------------------------------------------
 
 args <- commandArgs(TRUE)
-option <- function(name, default) {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit) == 0L) default else sub(paste0("^--", name, "="), "", hit[length(hit)])
-}
-numbers_option <- function(name, default) {
-  as.numeric(strsplit(option(name, default), ",")[[1L]])
-}
 all_sections <- c("arrow", "memory", "gerar", "files", "threads")
 sections <- strsplit(option("sections", paste(all_sections, collapse = ",")), ",")[[1L]]
 stopifnot(all(sections %in% all_sections))

@@ -32,15 +32,11 @@ source(file.path(bench_dir, "helpers.R"))
 # Options -------------------------------------------------------------------
 
 args <- commandArgs(TRUE)
-option <- function(name, default) {
-  hit <- grep(paste0("^--", name, "="), args, value = TRUE)
-  if (length(hit) == 0L) default else sub(paste0("^--", name, "="), "", hit[length(hit)])
-}
 all_kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
 sizes <- 1e6
 if ("--large" %in% args) sizes <- c(1e6, 1e7)
 if ("--scaling" %in% args) sizes <- c(1e5, 1e6, 1e7)
-sizes <- as.numeric(strsplit(option("sizes", paste(sizes, collapse = ",")), ",")[[1L]])
+sizes <- numbers_option("sizes", paste(sizes, collapse = ","))
 kinds <- strsplit(option("kinds", paste(all_kinds, collapse = ",")), ",")[[1L]]
 stopifnot(all(kinds %in% all_kinds), all(sizes >= 1e3))
 iterations <- as.integer(option("iterations", "5"))
@@ -190,26 +186,12 @@ measure_group <- function(n, kind, timings, env = parent.frame()) {
     if (!isTRUE(s$memory)) return(NA_real_)
     as.numeric(eval(bquote(bench::bench_memory(.(s$expr))), env)$mem_alloc)
   }, numeric(1))
-  times <- rep(list(numeric()), length(timings))
-  in_gc <- numeric(length(timings))
-  for (r in seq_len(iterations)) {
-    for (i in seq_along(timings)) {
-      gc_before <- gc.time()[1L]
-      m <- bench::mark(
-        exprs = list(timings[[i]]$expr), env = env, min_iterations = 1L,
-        max_iterations = 1000L, min_time = round_time, check = FALSE, memory = FALSE,
-        filter_gc = FALSE, time_unit = "s"
-      )
-      in_gc[i] <- in_gc[i] + gc.time()[1L] - gc_before
-      times[[i]] <- c(times[[i]], as.numeric(m$time[[1L]]))
-    }
-  }
+  m <- measure_rounds(timings, iterations, env, min_time = round_time, max_iterations = 1000L)
   for (i in seq_along(timings)) {
-    t <- times[[i]]
     figures[[length(figures) + 1L]] <<- data.frame(
       n = n, kind = kind, what = timings[[i]]$what, form = timings[[i]]$form,
-      seconds = stats::median(t), min = min(t), max = max(t), runs = length(t), mem = mem[i],
-      gc_share = min(1, in_gc[i] / sum(t))
+      seconds = m$seconds[i], min = m$min[i], max = m$max[i], runs = m$runs[i], mem = mem[i],
+      gc_share = m$gc_share[i]
     )
   }
 }
@@ -217,7 +199,8 @@ measure_group <- function(n, kind, timings, env = parent.frame()) {
 # One timed expression: what it measures, on which form, and whether its
 # memory is measured.
 timing <- function(what, form, expr, memory = TRUE) {
-  list(what = what, form = form, expr = substitute(expr), memory = memory)
+  list(name = paste(what, form), what = what, form = form, expr = substitute(expr),
+       memory = memory)
 }
 
 # Cross-checks on the first elements, outside the timed part: every baseline
