@@ -105,8 +105,9 @@ ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_widt
     if (in_dictionary) refuse_type("dictionary of a dictionary");
     if (!index_format(f, index_width, index_signed))
       invalid("its dictionary indices are not integers");
+    // The values' own form; it cannot be a dictionary, so the indices'
+    // width stays as read above.
     form_of(schema->dictionary, true, index_width, index_signed);
-    index_format(f, index_width, index_signed);
     return ArrowForm::dictionary;
   }
   if (f == "u") return ArrowForm::text32;
