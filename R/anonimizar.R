@@ -27,6 +27,7 @@
 #' A masked value cannot be checked: its check digits are hidden. Any other
 #' text with an asterisk, such as another kind's mask, gives `NA`.
 #'
+#' @inheritParams doc_validar
 #' @param x Document values in any form [doc_validar()] reads, full or
 #'   masked: a character vector, a factor, a double, integer or
 #'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
@@ -44,15 +45,16 @@
 #' doc_anonimizar("100000000000007", tipo = "cns")
 #' @concept format and publish
 #' @export
-doc_anonimizar <- function(x, tipo = "cpf") {
+doc_anonimizar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
+  coluna <- check_coluna(coluna, x, sys.call())
   if (tipo == "cnpj") {
     quintarel_abort(
       '`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.',
       "quintarel_error_tipo", sys.call()
     )
   }
-  x <- arrow_reusable(x)
+  x <- arrow_reusable(x, sys.call(), coluna)
   y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths
   hidden_first <- widths[[1L]]

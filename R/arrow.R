@@ -111,7 +111,8 @@ arrow_input <- function(x) {
 # The values as a nanoarrow vctr, which a data frame can hold as a column
 # without turning the values into R strings. A stream is read whole into it,
 # batch by batch, and released.
-arrow_vctr <- function(x, call) {
+arrow_vctr <- function(x, call, coluna = NULL) {
+  if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (inherits(x, "nanoarrow_vctr")) {
     return(one_column(x))
   }
@@ -128,8 +129,11 @@ arrow_vctr <- function(x, call) {
 
 # Every batch of a stream, and its schema; the stream is released at the
 # end, whether it ends well or not. A failure of the producer is an error of
-# the package's class that carries the producer's message.
-read_batches <- function(stream, call) {
+# the package's class that carries the producer's message. With `coluna`,
+# each batch is that column of the record batch, and the schema its schema;
+# `each` is applied to each batch as it comes, so that a caller that keeps
+# only what `each` returns holds one batch at a time.
+read_batches <- function(stream, call, coluna = NULL, each = identity) {
   check_pointer(stream, "stream", call)
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
@@ -137,15 +141,137 @@ read_batches <- function(stream, call) {
                     c("quintarel_error_arrow_stream", "quintarel_error_arrow"), call)
   }
   schema <- tryCatch(stream$get_schema(), error = failed)
-  arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema), "cpf", FALSE),
-             call)
+  k <- column_index(schema, coluna, call)
+  column_schema <- if (is.null(k)) schema else schema$children[[k]]
+  arrow_call(
+    valida_ra(nanoarrow::basic_array_stream(list(), schema = column_schema), "cpf", FALSE), call
+  )
   batches <- list()
   repeat {
     batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
     if (is.null(batch)) break
-    batches[[length(batches) + 1L]] <- batch
+    if (!is.null(k)) batch <- batch_column(batch, k)
+    batches[[length(batches) + 1L]] <- each(batch)
   }
-  list(schema = schema, batches = batches)
+  list(schema = column_schema, batches = batches)
+}
+
+# `coluna` as the user gave it: NULL, or the name of one column of Arrow
+# record batches.
+check_coluna <- function(coluna, x, call) {
+  if (is.null(coluna)) {
+    return(NULL)
+  }
+  if (!is.character(coluna) || length(coluna) != 1L || is.na(coluna) || !nzchar(coluna)) {
+    quintarel_abort("`coluna` must be `NULL` or the name of one column.",
+                    "quintarel_error_coluna", call)
+  }
+  if (!is_arrow(x)) {
+    quintarel_abort("`coluna` names a column of Arrow data, and `x` is not Arrow data.",
+                    "quintarel_error_coluna", call)
+  }
+  coluna
+}
+
+# The position of `coluna` among the columns of a record batch's schema;
+# NULL when no column is named. Any other type, or a name that is not
+# there, is an error that names the columns there are.
+column_index <- function(schema, coluna, call) {
+  if (is.null(coluna)) {
+    return(NULL)
+  }
+  columns_error <- function(message) {
+    quintarel_abort(message, c("quintarel_error_arrow_columns", "quintarel_error_arrow"), call)
+  }
+  if (!identical(schema$format, "+s")) {
+    columns_error(sprintf(
+      "`coluna` is \"%s\", but the Arrow data is one column, not record batches.", coluna
+    ))
+  }
+  names <- vapply(schema$children, function(s) if (is.null(s$name)) "" else s$name, "")
+  k <- match(coluna, names)
+  if (is.na(k)) {
+    shown <- paste0('"', utils::head(names, 20L), '"', collapse = ", ")
+    if (length(names) > 20L) shown <- paste0(shown, ", ...")
+    columns_error(sprintf("The record batch has no column \"%s\"; its columns are %s.",
+                          coluna, shown))
+  }
+  k
+}
+
+# Column `k` of a record batch, sliced as the batch is, without copying its
+# values. A null of the batch itself (rare: readers and databases do not
+# write them) is a null of the column: only the validity bitmap is made
+# anew for that.
+batch_column <- function(batch, k) {
+  column <- batch$children[[k]]
+  from <- column$offset + batch$offset
+  n <- batch$length
+  if (batch$null_count == 0L) {
+    if (from == column$offset && n == column$length) {
+      return(column)
+    }
+    return(nanoarrow::nanoarrow_array_modify(column, list(offset = from, length = n)))
+  }
+  valid <- validity_bits(batch, batch$offset, n) & validity_bits(column, from, n)
+  bits <- c(logical(from), valid)
+  bits <- c(bits, logical((8L - length(bits) %% 8L) %% 8L))
+  buffers <- column$buffers
+  buffers[[1L]] <- nanoarrow::as_nanoarrow_buffer(packBits(bits, "raw"))
+  nanoarrow::nanoarrow_array_modify(
+    column, list(offset = from, length = n, null_count = sum(!valid), buffers = buffers)
+  )
+}
+
+# The validity of the `n` elements of an array from buffer position `from`:
+# TRUE where the element is not null.
+validity_bits <- function(array, from, n) {
+  if (identical(array$null_count, 0L) || length(array$buffers) == 0L) {
+    return(rep(TRUE, n))
+  }
+  bits <- nanoarrow::convert_buffer(array$buffers[[1L]])
+  if (length(bits) == 0L) {
+    return(rep(TRUE, n))
+  }
+  bits[from + seq_len(n)]
+}
+
+# Arrow input reduced to the column `coluna` of its record batches: an
+# array as an array, and anything else as a vctr (a stream read whole into
+# it, without R strings). Input with no `coluna` is returned as it is.
+arrow_column <- function(x, coluna, call) {
+  if (is.null(coluna)) {
+    return(x)
+  }
+  if (inherits(x, "nanoarrow_array")) {
+    check_pointer(x, "array", call)
+    k <- column_index(nanoarrow::infer_nanoarrow_schema(x), coluna, call)
+    return(batch_column(x, k))
+  }
+  if (inherits(x, "nanoarrow_vctr")) {
+    k <- column_index(nanoarrow::infer_nanoarrow_schema(x), coluna, call)
+    chunks <- lapply(attr(x, "chunks", exact = TRUE), batch_column, k = k)
+    schema <- nanoarrow::infer_nanoarrow_schema(x)$children[[k]]
+    stream <- nanoarrow::basic_array_stream(chunks, schema = schema, validate = FALSE)
+    out <- nanoarrow::as_nanoarrow_vctr(stream)
+    return(if (is_whole(x)) out else out[unclass(x)])
+  }
+  read <- read_batches(arrow_input(x), call, coluna)
+  stream <- nanoarrow::basic_array_stream(read$batches, schema = read$schema, validate = FALSE)
+  nanoarrow::as_nanoarrow_vctr(stream)
+}
+
+# The result of `routine` over the column `coluna` of Arrow input, the
+# results of its batches put together with `c()` after `empty`: a stream is
+# read batch by batch, holding one batch and the results, anything else in
+# place.
+arrow_by_column <- function(x, coluna, routine, empty, call) {
+  x <- arrow_input(x)
+  if (is.null(coluna) || !inherits(x, "nanoarrow_array_stream")) {
+    return(arrow_call(routine(arrow_column(x, coluna, call)), call))
+  }
+  parts <- read_batches(x, call, coluna, function(b) arrow_call(routine(b), call))$batches
+  if (length(parts) == 1L) parts[[1L]] else do.call(c, c(list(empty), parts))
 }
 
 check_pointer <- function(x, what, call) {
@@ -202,7 +328,8 @@ column_of <- function(batch, nulls = FALSE) {
 # A stream can be read only once; functions that read their input more than
 # once (one pass per kind, say) take it through here first. R vectors and
 # Arrow arrays and vctrs pass unchanged.
-arrow_reusable <- function(x, call = sys.call(-1)) {
+arrow_reusable <- function(x, call = sys.call(-1), coluna = NULL) {
+  if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (is_arrow(x) && !inherits(x, c("nanoarrow_array", "nanoarrow_vctr"))) {
     return(arrow_vctr(x, call))
   }
@@ -214,8 +341,8 @@ arrow_reusable <- function(x, call = sys.call(-1)) {
 # does before reading any value; 64-bit integers are read by it as
 # integer64, and every other type by nanoarrow, batch by batch, a record
 # batch of one column as that column.
-arrow_as_vector <- function(x, call) {
-  x <- arrow_reusable(x, call)
+arrow_as_vector <- function(x, call, coluna = NULL) {
+  x <- arrow_reusable(x, call, coluna)
   arrow_call(valida_ra(x, "cpf", FALSE), call)
   schema <- nanoarrow::infer_nanoarrow_schema(x)
   column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema

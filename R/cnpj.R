@@ -10,6 +10,7 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
+#' @inheritParams doc_validar
 #' @param x CNPJ values in any form [doc_validar()] reads: a character
 #'   vector (formatted or bare, numeric or alphanumeric), a factor, a
 #'   double, integer or [bit64::integer64] vector, or Arrow data (see
@@ -26,8 +27,8 @@
 #' doc_cnpj_partes(191)
 #' @concept convert and store
 #' @export
-doc_cnpj_partes <- function(x) {
-  x <- arrow_reusable(x)
+doc_cnpj_partes <- function(x, coluna = NULL) {
+  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
   s <- unname(doc_normalizar(y, "cnpj"))
   s[!doc_validar(y, "cnpj")] <- NA_character_

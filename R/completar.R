@@ -34,9 +34,10 @@
 #' doc_completar("123456789012345678901234567890")
 #' @concept repair
 #' @export
-doc_completar <- function(x, tipo = "cpf") {
+doc_completar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
-  y <- if (is_arrow(x)) arrow_as_vector(x, sys.call()) else x
+  coluna <- check_coluna(coluna, x, sys.call())
+  y <- if (is_arrow(x)) arrow_as_vector(x, sys.call(), coluna) else x
   y <- check_x(y)
   if (is.factor(y)) y <- as.character(y)
   # The routine writes into the vector it is given: hand it a copy of its own.

@@ -31,9 +31,9 @@
 #' doc_formatar("100000000000007", tipo = "cns")
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf") {
+doc_formatar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
-  s <- normalize(x, tipo, sys.call())
+  s <- normalize(x, tipo, sys.call(), check_coluna(coluna, x, sys.call()))
   mask <- kind_mask[[tipo]]
   groups <- paste0("(.{", mask$widths, "})", collapse = "")
   refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")

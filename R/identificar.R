@@ -30,9 +30,9 @@
 #' doc_identificar(c(11144477735, 120304050615), tipos = c("cpf", "cei"))
 #' @concept validate
 #' @export
-doc_identificar <- function(x, tipos = c("cpf", "cnpj")) {
+doc_identificar <- function(x, tipos = c("cpf", "cnpj"), coluna = NULL) {
   tipos <- check_tipos(tipos)
-  x <- arrow_reusable(x)
+  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   call <- sys.call()
   # Arrow input stays Arrow: each pass reads it from its buffers.
   y <- if (is_arrow(x)) x else check_x(x)

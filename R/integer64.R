@@ -23,9 +23,10 @@
 #' doc_integer64("12.ABC.345/01DE-35")
 #' @concept convert and store
 #' @export
-doc_integer64 <- function(x) {
+doc_integer64 <- function(x, coluna = NULL) {
+  coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
-    return(arrow_call(converter_ra_(arrow_input(x)), sys.call()))
+    return(arrow_by_column(x, coluna, converter_ra_, bit64::integer64(0), sys.call()))
   }
   y <- check_x(x)
   if (is.factor(y)) y <- as.character(y)

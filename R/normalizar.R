@@ -40,14 +40,15 @@
 #' doc_normalizar(c("123.456.789-012", "12345678X", "-"))
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf") {
-  normalize(x, check_tipo(tipo), sys.call())
+doc_normalizar <- function(x, tipo = "cpf", coluna = NULL) {
+  tipo <- check_tipo(tipo)
+  normalize(x, tipo, sys.call(), check_coluna(coluna, x, sys.call()))
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions
 # built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call) {
-  y <- if (is_arrow(x)) arrow_as_vector(x, call) else x
+normalize <- function(x, tipo, call, coluna = NULL) {
+  y <- if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x
   y <- check_x(y, call)
   size <- kind_size[[tipo]]
   out <- if (inherits(y, "integer64")) {

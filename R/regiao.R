@@ -21,6 +21,7 @@
 #' lives now. `doc_gerar(n, "cpf", uf = "SP")` draws CPFs of the region that
 #' holds a state.
 #'
+#' @inheritParams doc_validar
 #' @param x CPF values in any form [doc_validar()] reads: a character vector
 #'   (formatted or bare), a factor, a double, integer or [bit64::integer64]
 #'   vector, or Arrow data (see [quintarel-arrow]), converted to R values
@@ -34,8 +35,8 @@
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
 #' @concept format and publish
 #' @export
-doc_regiao_fiscal <- function(x) {
-  x <- arrow_reusable(x)
+doc_regiao_fiscal <- function(x, coluna = NULL) {
+  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
   s <- doc_normalizar(y, "cpf")
   s[!doc_validar(y, "cpf")] <- NA_character_

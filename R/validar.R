@@ -31,6 +31,9 @@
 #'   making R strings: see [quintarel-arrow].
 #' @param tipo Kind of document: `"cpf"`, `"cnpj"` (numeric or
 #'   alphanumeric), `"pis"`, `"cei"` or `"cns"`, in any case.
+#' @param coluna `NULL` (the default), or, for Arrow record batches of
+#'   several columns, the name of the column of document values, which is
+#'   read where it is, without a copy. Only for Arrow data.
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
@@ -45,10 +48,12 @@
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
 #' @concept validate
 #' @export
-doc_validar <- function(x, tipo = "cpf") {
+doc_validar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
+  coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_input(x), tipo, FALSE), sys.call()))
+    return(arrow_by_column(x, coluna, function(a) valida_ra(a, tipo, FALSE), logical(0),
+                           sys.call()))
   }
   y <- check_x(x)
   out <- valida_ra(y, tipo, FALSE)
@@ -92,10 +97,11 @@ doc_validar <- function(x, tipo = "cpf") {
 #' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
 #' @concept validate
 #' @export
-doc_diagnosticar <- function(x, tipo = "cpf") {
+doc_diagnosticar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
+  coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), tipo, TRUE), sys.call()))
+    return(arrow_call(valida_ra(arrow_vctr(x, sys.call(), coluna), tipo, TRUE), sys.call()))
   }
   y <- check_x(x)
   out <- valida_ra(y, tipo, TRUE)

@@ -4,7 +4,7 @@
 \alias{doc_anonimizar}
 \title{Mask document numbers for publication}
 \usage{
-doc_anonimizar(x, tipo = "cpf")
+doc_anonimizar(x, tipo = "cpf", coluna = NULL)
 }
 \arguments{
 \item{x}{Document values in any form \code{\link[=doc_validar]{doc_validar()}} reads, full or
@@ -14,6 +14,10 @@ converted to R values first since the result is R strings anyway.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"}, \code{"cei"} or \code{"cns"}, in any
 case.}
+
+\item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
+several columns, the name of the column of document values, which is
+read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the

@@ -4,7 +4,7 @@
 \alias{doc_identificar}
 \title{Tell which kind of document each value is}
 \usage{
-doc_identificar(x, tipos = c("cpf", "cnpj"))
+doc_identificar(x, tipos = c("cpf", "cnpj"), coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -16,6 +16,10 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipos}{Kinds to try, in order: one or more of \code{"cpf"}, \code{"cnpj"},
 \code{"pis"}, \code{"cei"} and \code{"cns"}, in any case. A kind named twice counts
 once, where it first appears.}
+
+\item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
+several columns, the name of the column of document values, which is
+read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the

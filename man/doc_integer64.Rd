@@ -4,7 +4,7 @@
 \alias{doc_integer64}
 \title{Convert document values to integer64}
 \usage{
-doc_integer64(x)
+doc_integer64(x, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -12,6 +12,10 @@ factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit
 vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
+
+\item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
+several columns, the name of the column of document values, which is
+read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 An \code{integer64} vector of \code{length(x)} that keeps \code{names(x)} and no

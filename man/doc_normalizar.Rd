@@ -4,7 +4,7 @@
 \alias{doc_normalizar}
 \title{Write document values in their canonical form}
 \usage{
-doc_normalizar(x, tipo = "cpf")
+doc_normalizar(x, tipo = "cpf", coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -15,6 +15,10 @@ making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+
+\item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
+several columns, the name of the column of document values, which is
+read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no

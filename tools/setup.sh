@@ -38,7 +38,7 @@ esac
 
 # R packages: the name R knows, and whether Debian builds it.
 debian_r=(Rcpp bit64 testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
-cran_r=(BH nanoarrow)
+cran_r=(BH nanoarrow mirai)
 
 have() { command -v "$1" >/dev/null 2>&1; }
 r_has() {  # package; BH counts only with its headers
