@@ -33,7 +33,8 @@
 #' @export
 doc_formatar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
-  s <- normalize(x, tipo, sys.call(), check_coluna(coluna, x, sys.call()))
+  coluna <- check_coluna(coluna, x, sys.call())
+  s <- normalize(x, tipo, sys.call(), coluna)
   mask <- kind_mask[[tipo]]
   groups <- paste0("(.{", mask$widths, "})", collapse = "")
   refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")

@@ -42,7 +42,8 @@
 #' @export
 doc_normalizar <- function(x, tipo = "cpf", coluna = NULL) {
   tipo <- check_tipo(tipo)
-  normalize(x, tipo, sys.call(), check_coluna(coluna, x, sys.call()))
+  coluna <- check_coluna(coluna, x, sys.call())
+  normalize(x, tipo, sys.call(), coluna)
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions

@@ -1,0 +1,173 @@
+# doc_validar_arquivos(): a register split into Arrow IPC files, audited here
+# and on the workers of real clusters (R's sockets and mirai daemons), with
+# the same rows.
+
+# Files with known counts; the values sit in the second of three columns.
+register <- local({
+  dir <- tempfile("registro")
+  dir.create(dir)
+  cpfs <- list(
+    c("111.444.777-35", "111.444.777-45", "111.444.777-36", "111.111.111-11", NA, "12"),
+    c(NA, NA, "111.444.777-35", "", "abc"),
+    character(0),
+    c("123.456.789-09", "123.456.789-09", "111.444.777-36")
+  )
+  paths <- file.path(dir, sprintf("parte-%d.arrows", seq_along(cpfs)))
+  for (k in seq_along(cpfs)) {
+    nanoarrow::write_nanoarrow(
+      data.frame(id = seq_along(cpfs[[k]]), cpf = cpfs[[k]], uf = rep("SP", length(cpfs[[k]]))),
+      paths[[k]]
+    )
+  }
+  list(dir = dir, paths = paths, counts = data.frame(
+    linhas = c(6, 5, 0, 3), validos = c(1, 1, 0, 2), invalidos = c(3, 0, 0, 1),
+    rejeitados = c(1, 2, 0, 0), ausentes = c(1, 2, 0, 0)
+  ))
+})
+
+expect_counts <- function(got, paths = register$paths, want = register$counts) {
+  expect_identical(names(got), c("arquivo", names(want), "segundos", "falha"))
+  expect_identical(got$arquivo, paths)
+  expect_identical(as.list(got[names(want)]), as.list(want))
+  expect_true(all(got$segundos >= 0))
+  expect_identical(got$falha, rep(NA_character_, length(paths)))
+}
+
+test_that("each file is counted, one row per file, in order", {
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = lapply))
+  rev <- rev(register$paths)
+  expect_counts(doc_validar_arquivos(rev, coluna = "cpf"), rev, register$counts[4:1, ])
+  empty <- doc_validar_arquivos(character(0))
+  expect_identical(nrow(empty), 0L)
+  expect_identical(names(empty), c("arquivo", names(register$counts), "segundos", "falha"))
+})
+
+test_that("a file of one column needs no `coluna`; `ler` reads any stream", {
+  one <- tempfile(fileext = ".arrows")
+  on.exit(unlink(one))
+  nanoarrow::write_nanoarrow(data.frame(cpf = c("111.444.777-35", NA)), one)
+  got <- doc_validar_arquivos(one)
+  expect_identical(c(got$linhas, got$validos, got$ausentes), c(2, 1, 1))
+  # Any reader: here a stream of plain arrays, and one of record batches.
+  ler <- function(p) {
+    nanoarrow::as_nanoarrow_array_stream(nanoarrow::read_nanoarrow(p))
+  }
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", ler = ler))
+  strings <- function(p) nanoarrow::as_nanoarrow_array(c("111.444.777-35", p))
+  got <- doc_validar_arquivos(c("a", "b"), ler = strings)
+  expect_identical(got$validos, c(1, 1))
+  expect_identical(got$rejeitados, c(1, 1))
+})
+
+test_that("a file that fails stops the audit, naming it, or is marked with `continuar`", {
+  paths <- c(register$paths[1:2], file.path(register$dir, "nenhum.arrows"))
+  err <- expect_error(doc_validar_arquivos(paths, coluna = "cpf"),
+                      class = "quintarel_error_arquivo")
+  expect_match(conditionMessage(err), "nenhum.arrows", fixed = TRUE)
+  got <- doc_validar_arquivos(paths, coluna = "cpf", continuar = TRUE)
+  expect_identical(got$linhas, c(6, 5, NA))
+  expect_identical(is.na(got$falha), c(TRUE, TRUE, FALSE))
+  # A file that is no Arrow IPC, one without the column, and a reader that fails.
+  junk <- tempfile(fileext = ".arrows")
+  on.exit(unlink(junk))
+  writeLines("cpf\n111.444.777-35", junk)
+  got <- doc_validar_arquivos(c(junk, register$paths[1]), coluna = "cpf", continuar = TRUE)
+  expect_identical(got$linhas, c(NA, 6))
+  got <- doc_validar_arquivos(register$paths[1], coluna = "nome", continuar = TRUE)
+  expect_match(got$falha, '"id", "cpf", "uf"', fixed = TRUE)
+  got <- doc_validar_arquivos("x", ler = function(p) stop("no reader today"), continuar = TRUE)
+  expect_match(got$falha, "no reader today", fixed = TRUE)
+  # What a cluster gives for a task that died is a failed file too.
+  dead <- function(x, f) list(f(x[[1]]), simpleError("worker lost"))
+  got <- doc_validar_arquivos(register$paths[1:2], coluna = "cpf", mapa = dead,
+                              continuar = TRUE)
+  expect_match(got$falha[[2]], "worker lost", fixed = TRUE)
+  expect_snapshot(error = TRUE, {
+    doc_validar_arquivos(file.path("registro", "nenhum.arrows"))
+  })
+})
+
+test_that("wrong arguments are refused with their class", {
+  cases <- list(
+    list(list(1), "quintarel_error_arquivos"),
+    list(list(c("a", NA)), "quintarel_error_arquivos"),
+    list(list("a", tipo = "rg"), "quintarel_error_tipo"),
+    list(list("a", coluna = 1), "quintarel_error_coluna"),
+    list(list("a", ler = "nanoarrow"), "quintarel_error_ler"),
+    list(list("a", mapa = "lapply"), "quintarel_error_mapa"),
+    list(list("a", continuar = NA), "quintarel_error_continuar"),
+    list(list(register$paths, mapa = function(x, f) f(x[[1]])), "quintarel_error_mapa")
+  )
+  for (case in cases) {
+    expect_error(do.call(doc_validar_arquivos, case[[1]]), class = case[[2]])
+  }
+})
+
+test_that("the task sent to workers is small, whatever the caller holds", {
+  sent <- NULL
+  mapa <- function(x, f) {
+    sent <<- length(serialize(f, NULL))
+    lapply(x, f)
+  }
+  audit <- function() {
+    big <- runif(1e6)  # in the caller's frame: it must not travel
+    doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa)
+  }
+  expect_counts(audit())
+  expect_lt(sent, 2000)
+})
+
+# The library the package under test was installed in, passed on to the
+# workers: they load quintarel themselves.
+skip_if_no_workers <- function() {
+  skip_on_cran()
+  skip_if(Sys.getenv("QUINTAREL_MEMCHECK") != "", "workers under the memory checks")
+}
+
+test_that("a PSOCK cluster of two on 127.0.0.1 gives the same rows, in its workers", {
+  skip_if_no_workers()
+  cl <- parallel::makePSOCKcluster(2L, master = "127.0.0.1", setup_timeout = 60,
+                                   timeout = 120)
+  on.exit(parallel::stopCluster(cl), add = TRUE)
+  parallel::clusterCall(cl, function(lib) .libPaths(lib), .libPaths())
+  pids <- NULL
+  mapa <- function(x, f) {
+    out <- parallel::parLapplyLB(cl, x, local(function(p, f) list(f(p), Sys.getpid()),
+                                              baseenv()), f)
+    pids <<- vapply(out, `[[`, 0L, 2L)
+    lapply(out, `[[`, 1L)
+  }
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
+  expect_false(any(pids == Sys.getpid()))
+  expect_true(all(pids %in% unlist(parallel::clusterCall(cl, Sys.getpid))))
+})
+
+test_that("two mirai daemons on tcp://127.0.0.1 give the same rows, in their processes", {
+  skip_if_no_workers()
+  skip_if_not_installed("mirai")
+  mirai::daemons(url = "tcp://127.0.0.1:0", dispatcher = TRUE)
+  on.exit(mirai::daemons(0), add = TRUE)
+  mirai::launch_local(2L)
+  deadline <- Sys.time() + 60
+  while (mirai::status()$connections < 2L && Sys.time() < deadline) Sys.sleep(0.05)
+  expect_identical(mirai::status()$connections, 2L)
+  # Every wait has a limit: a daemon that hangs fails the test, not the suite.
+  wait <- function(m) {
+    deadline <- Sys.time() + 120
+    while (mirai::unresolved(m) && Sys.time() < deadline) Sys.sleep(0.02)
+    expect_false(mirai::unresolved(m))
+    m[]
+  }
+  wait(mirai::everywhere(.libPaths(lib), lib = .libPaths()))
+  pids <- NULL
+  mapa <- function(x, f) {
+    out <- wait(mirai::mirai_map(x, function(p, f) list(f(p), Sys.getpid()),
+                                       .args = list(f = f)))
+    pids <<- vapply(out, `[[`, 0L, 2L)
+    lapply(out, `[[`, 1L)
+  }
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
+  expect_false(any(pids == Sys.getpid()))
+  expect_length(unique(pids), 2L)
+})
