@@ -15,10 +15,11 @@
 #' string_view, dictionaries of them (each dictionary value judged once, as
 #' the levels of a factor), int64, uint64, int32 and double. Nulls are
 #' missing values; an array's offset (a slice) is honoured. A record batch
-#' (struct) of one column is read as that column; one of several columns is
-#' an error of class `quintarel_error_arrow_columns` that names them, and
-#' any other type an error of class `quintarel_error_arrow_type` that names
-#' it.
+#' (struct) of one column is read as that column; of several columns,
+#' the one that `coluna` names is read where it is (a null of the batch
+#' itself is a missing value), and without `coluna` they are an error of
+#' class `quintarel_error_arrow_columns` that names them. Any other type is
+#' an error of class `quintarel_error_arrow_type` that names it.
 #'
 #' @section Same answers:
 #' A value gets the same result, status code and integer64 whatever form it
@@ -52,6 +53,10 @@
 #' input too, but their text results are R strings: they convert the input
 #' to an R vector first, the slow path. [doc_integer64()] is the compact
 #' canonical form of the numeric kinds.
+#'
+#' @section Registers split into files:
+#' [doc_validar_arquivos()] counts the valid, invalid, rejected and missing
+#' values of each of many files, here or on the workers of a cluster.
 #'
 #' @examples
 #' # An Arrow IPC file written and read with nanoarrow alone: a record

@@ -20,10 +20,11 @@ anything \code{\link[nanoarrow:as_nanoarrow_array_stream]{nanoarrow::as_nanoarro
 string_view, dictionaries of them (each dictionary value judged once, as
 the levels of a factor), int64, uint64, int32 and double. Nulls are
 missing values; an array's offset (a slice) is honoured. A record batch
-(struct) of one column is read as that column; one of several columns is
-an error of class \code{quintarel_error_arrow_columns} that names them, and
-any other type an error of class \code{quintarel_error_arrow_type} that names
-it.
+(struct) of one column is read as that column; of several columns,
+the one that \code{coluna} names is read where it is (a null of the batch
+itself is a missing value), and without \code{coluna} they are an error of
+class \code{quintarel_error_arrow_columns} that names them. Any other type is
+an error of class \code{quintarel_error_arrow_type} that names it.
 }
 
 \section{Same answers}{
@@ -65,6 +66,12 @@ sound one: such an array is trusted, as every Arrow consumer trusts it.
 input too, but their text results are R strings: they convert the input
 to an R vector first, the slow path. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
 canonical form of the numeric kinds.
+}
+
+\section{Registers split into files}{
+
+\code{\link[=doc_validar_arquivos]{doc_validar_arquivos()}} counts the valid, invalid, rejected and missing
+values of each of many files, here or on the workers of a cluster.
 }
 
 \examples{
