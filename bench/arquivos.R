@@ -1,0 +1,209 @@
+# A register split into files: doc_validar_arquivos() in one process against
+# the same files on mirai daemons and on a PSOCK cluster, against reading the
+# files alone in the same daemons, and the function's own cost per file.
+# Every figure is of this run, on the same files. See bench/README.md.
+#
+#   R_LIBS=<library with quintarel and mirai> Rscript bench/arquivos.R [options]
+#
+#   --files=100        files
+#   --rows=1e6         formatted CPFs per file, in batches of --batch rows
+#   --batch=2.5e5
+#   --rounds=3         runs of each method, taken in turns
+#   --dir=DIR          where the files go (default: a directory under tempdir(),
+#                      kept when given, so that a second run reuses them)
+#   --out=FILE         where the section goes (default bench/RESULTS.md)
+
+suppressPackageStartupMessages({
+  library(quintarel)
+  library(nanoarrow)
+})
+
+script_path <- function() {
+  arg <- grep("^--file=", commandArgs(FALSE), value = TRUE)
+  if (length(arg) == 0L) return(file.path(getwd(), "bench", "arquivos.R"))
+  normalizePath(sub("^--file=", "", arg[1L]))
+}
+bench_dir <- dirname(script_path())
+root_dir <- dirname(bench_dir)
+source(file.path(bench_dir, "helpers.R"))
+
+n_files <- as.integer(numbers_option("files", "100"))
+rows <- numbers_option("rows", "1e6")
+batch_rows <- numbers_option("batch", "2.5e5")
+rounds <- as.integer(numbers_option("rounds", "3"))
+dir <- option("dir", "")
+keep <- nzchar(dir)
+if (!keep) dir <- file.path(tempdir(), "arquivos")
+out_path <- option("out", file.path(bench_dir, "RESULTS.md"))
+cores <- parallel::detectCores()
+
+# The files -----------------------------------------------------------------
+
+dir.create(dir, showWarnings = FALSE, recursive = TRUE)
+paths <- file.path(dir, sprintf("parte-%03d.arrows", seq_len(n_files)))
+one_batch <- function(n) {
+  cpf <- doc_gerar(n, formatado = TRUE, arrow = TRUE)
+  nanoarrow_array_modify(nanoarrow_array_init(na_struct(list(cpf = na_string()))),
+                         list(length = n, null_count = 0, children = list(cpf = cpf)))
+}
+set.seed(21)
+made <- 0L
+for (p in paths[!file.exists(paths)]) {
+  sizes <- diff(unique(c(seq(0, rows, by = batch_rows), rows)))
+  batches <- lapply(sizes, one_batch)
+  write_nanoarrow(basic_array_stream(batches, schema = infer_nanoarrow_schema(batches[[1L]])),
+                  p)
+  made <- made + 1L
+}
+gb <- sum(file.size(paths)) / 1e9
+say(sprintf("%d files of %s rows in %s (%d made now), %.2f GB", n_files, fmt(rows), dir, made, gb))
+
+# The workers ---------------------------------------------------------------
+
+lib <- .libPaths()
+start_mirai <- function(n, threads) {
+  mirai::daemons(url = "tcp://127.0.0.1:0", dispatcher = TRUE)
+  mirai::launch_local(n)
+  deadline <- Sys.time() + 60
+  while (mirai::status()$connections < n && Sys.time() < deadline) Sys.sleep(0.05)
+  if (mirai::status()$connections < n) stop("the mirai daemons did not connect")
+  mirai::everywhere({
+    .libPaths(lib)
+    suppressPackageStartupMessages(library(quintarel))
+    doc_threads(threads)
+  }, lib = lib, threads = threads)[]
+  invisible(unlist(mirai::everywhere(Sys.getpid())[]))
+}
+mirai_mapa <- function(x, f) mirai::mirai_map(x, f)[.stop]
+
+# Reading alone: every batch of the file and nothing else.
+read_only <- function(p) {
+  s <- nanoarrow::read_nanoarrow(p)
+  n <- 0
+  while (!is.null(b <- s$get_next())) n <- n + b$length
+  s$release()
+  n
+}
+
+peak_mb <- function(pids) {
+  vapply(pids, function(pid) {
+    l <- grep("^VmHWM", readLines(sprintf("/proc/%d/status", pid)), value = TRUE)
+    as.numeric(gsub("[^0-9]", "", l)) / 1024
+  }, 0)
+}
+
+elapsed <- function(expr) system.time(expr)[["elapsed"]]
+times <- list()
+peaks <- list()
+record <- function(name, seconds) times[[name]] <<- c(times[[name]], seconds)
+
+want <- rows * n_files
+check_total <- function(res) {
+  if (sum(res$validos) != want) stop("the audit counted ", sum(res$validos), ", not ", want)
+}
+
+methods <- list(
+  list(name = "one process, doc_threads(8)", setup = function() doc_threads(8),
+       run = function() check_total(doc_validar_arquivos(paths))),
+  list(name = "mirai 4 x 2: doc_validar_arquivos()", daemons = c(4, 2),
+       run = function() check_total(doc_validar_arquivos(paths, mapa = mirai_mapa))),
+  list(name = "mirai 4 x 2: reading the batches only", daemons = c(4, 2),
+       run = function() stopifnot(sum(unlist(mirai_mapa(paths, read_only))) == want)),
+  list(name = "mirai 8 x 1: doc_validar_arquivos()", daemons = c(8, 1),
+       run = function() check_total(doc_validar_arquivos(paths, mapa = mirai_mapa))),
+  list(name = "PSOCK 4 x 2: doc_validar_arquivos()", psock = c(4, 2),
+       run = function() {
+         check_total(doc_validar_arquivos(
+           paths, mapa = function(x, f) parallel::parLapplyLB(cl, x, f)
+         ))
+       })
+)
+
+# Each round runs every method once, so that a change of load on the
+# shared machine falls on all of them.
+for (r in seq_len(rounds)) {
+  for (m in methods) {
+    pids <- Sys.getpid()
+    if (!is.null(m$setup)) m$setup()
+    if (!is.null(m$daemons)) pids <- start_mirai(m$daemons[[1L]], m$daemons[[2L]])
+    if (!is.null(m$psock)) {
+      cl <- parallel::makePSOCKcluster(m$psock[[1L]], master = "127.0.0.1")
+      parallel::clusterCall(cl, function(lib, threads) {
+        .libPaths(lib)
+        quintarel::doc_threads(threads)
+      }, lib, m$psock[[2L]])
+      pids <- unlist(parallel::clusterCall(cl, Sys.getpid))
+    }
+    m$run()  # warm: the page cache holds the files, and each worker has read one
+    s <- elapsed(m$run())
+    record(m$name, s)
+    peaks[[m$name]] <- range(c(peaks[[m$name]], peak_mb(pids)))
+    if (!is.null(m$daemons)) mirai::daemons(0)
+    if (!is.null(m$psock)) parallel::stopCluster(cl)
+    say(sprintf("round %d: %s %.2f s", r, m$name, s))
+  }
+}
+
+# The function's own cost per file: files of one row, where reading is
+# nearly nothing, against the loop that reads and validates them bare.
+tiny <- file.path(dir, sprintf("um-%03d.arrows", seq_len(200)))
+for (p in tiny[!file.exists(tiny)]) write_nanoarrow(one_batch(1), p)
+doc_threads(1)
+bare <- function() {
+  for (p in tiny) doc_validar(read_nanoarrow(p))
+}
+own <- numeric()
+bare_s <- numeric()
+for (r in seq_len(5L)) {
+  own <- c(own, elapsed(doc_validar_arquivos(tiny)))
+  bare_s <- c(bare_s, elapsed(bare()))
+}
+overhead_ms <- 1000 * (stats::median(own) - stats::median(bare_s)) / length(tiny)
+per_file_ms <- 1000 * stats::median(own) / length(tiny)
+
+if (!keep) unlink(dir, recursive = TRUE)
+
+# The section ---------------------------------------------------------------
+
+med <- vapply(times, stats::median, 0)
+one <- med[["one process, doc_threads(8)"]]
+m42 <- med[["mirai 4 x 2: doc_validar_arquivos()"]]
+read42 <- med[["mirai 4 x 2: reading the batches only"]]
+table <- data.frame(
+  method = names(times),
+  seconds = vapply(times, function(t) sprintf("%s (%s to %s)", fmt(stats::median(t)),
+                                              fmt(min(t)), fmt(max(t))), ""),
+  `x faster than one process` = fmt(one / med),
+  `peak MB per process` = vapply(peaks, function(p) sprintf("%.0f to %.0f", p[1], p[2]), ""),
+  check.names = FALSE
+)
+targets <- data.frame(
+  target = c("mirai 4 x 2 at least 2x faster than one process with 8 threads",
+             "mirai 4 x 2 within 1.3x of reading the same files alone in the same daemons",
+             "the function's own cost under 5 ms per file"),
+  figure = c(sprintf("%sx", fmt(one / m42)), sprintf("%sx", fmt(m42 / read42)),
+             sprintf("%s ms", fmt(overhead_ms))),
+  result = met_label(c(one / m42 >= 2, m42 / read42 <= 1.3, overhead_ms < 5))
+)
+lines <- c(
+  "## A register split into files (bench/arquivos.R)",
+  "",
+  sprintf("Run on %s: %s, %d logical cores, load average %s before; R %s, quintarel at %s, mirai %s.",
+          format(Sys.time(), "%Y-%m-%d %H:%M UTC", tz = "UTC"), cpu_name(), cores,
+          load_average(), getRversion(), source_commit(root_dir), utils::packageVersion("mirai")),
+  sprintf("%d Arrow IPC files of %s formatted CPFs each (batches of %s rows), %.2f GB, read from the page cache; each method run %d times in turns, after one warm run, with the workers on 127.0.0.1.",
+          n_files, fmt(rows), fmt(batch_rows), gb, rounds),
+  sprintf("Command: `R_LIBS=<library> Rscript bench/arquivos.R --files=%d --rows=%s --rounds=%d`",
+          n_files, fmt(rows), rounds),
+  "",
+  md_table(targets),
+  "",
+  md_table(table),
+  "",
+  sprintf(paste("The function's own cost: %d files of one row each, %s ms per file through",
+                "`doc_validar_arquivos()` against the bare loop of `read_nanoarrow()` and",
+                "`doc_validar()` over them, one thread: %s ms more per file."),
+          length(tiny), fmt(per_file_ms), fmt(overhead_ms))
+)
+cat(lines, sep = "\n")
+write_section(out_path, "arquivos", lines)
