@@ -108,20 +108,29 @@ doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NU
                                  mapa = NULL, continuar = FALSE) {
   call <- sys.call()
   tipo <- check_tipo(tipo)
+  check_audit(arquivos, coluna, ler, mapa, call)
+  continuar <- check_flag(continuar, "continuar", call)
+  task <- audit_task(tipo, coluna, ler)
+  rows <- if (is.null(mapa)) lapply(arquivos, task) else mapa(arquivos, task)
+  audit_table(rows, arquivos, continuar, call)
+}
+
+check_audit <- function(arquivos, coluna, ler, mapa, call) {
   if (!is.character(arquivos) || anyNA(arquivos)) {
     quintarel_abort("`arquivos` must be a character vector of paths, without `NA`.",
                     "quintarel_error_arquivos", call)
   }
-  if (!is.null(coluna) &&
-        (!is.character(coluna) || length(coluna) != 1L || is.na(coluna) || !nzchar(coluna))) {
+  if (!is.null(coluna) && !is_column_name(coluna)) {
     quintarel_abort("`coluna` must be `NULL` or the name of one column.",
                     "quintarel_error_coluna", call)
   }
   check_function(ler, "ler", call)
   check_function(mapa, "mapa", call)
-  continuar <- check_flag(continuar, "continuar", call)
-  task <- audit_task(tipo, coluna, ler)
-  rows <- if (is.null(mapa)) lapply(arquivos, task) else mapa(arquivos, task)
+}
+
+# The rows that came back, one per file, as the result; the first failed
+# file is an error unless the audit goes on.
+audit_table <- function(rows, arquivos, continuar, call) {
   if (!is.list(rows) || length(rows) != length(arquivos)) {
     quintarel_abort(
       sprintf("`mapa` must return a list of one result per file: it gave %s for %d files.",
@@ -129,7 +138,7 @@ doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NU
       "quintarel_error_mapa", call
     )
   }
-  rows <- Map(checked_row, rows, arquivos)
+  rows <- Map(checked_row, unname(rows), arquivos)
   failed <- which(!is.na(vapply(rows, `[[`, "", "falha")))
   if (length(failed) > 0L && !continuar) {
     k <- failed[[1L]]

@@ -167,7 +167,7 @@ check_coluna <- function(coluna, x, call) {
   if (is.null(coluna)) {
     return(NULL)
   }
-  if (!is.character(coluna) || length(coluna) != 1L || is.na(coluna) || !nzchar(coluna)) {
+  if (!is_column_name(coluna)) {
     quintarel_abort("`coluna` must be `NULL` or the name of one column.",
                     "quintarel_error_coluna", call)
   }
@@ -176,6 +176,10 @@ check_coluna <- function(coluna, x, call) {
                     "quintarel_error_coluna", call)
   }
   coluna
+}
+
+is_column_name <- function(coluna) {
+  is.character(coluna) && length(coluna) == 1L && !is.na(coluna) && nzchar(coluna)
 }
 
 # The position of `coluna` among the columns of a record batch's schema;

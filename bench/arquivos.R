@@ -36,6 +36,7 @@ keep <- nzchar(dir)
 if (!keep) dir <- file.path(tempdir(), "arquivos")
 out_path <- option("out", file.path(bench_dir, "RESULTS.md"))
 cores <- parallel::detectCores()
+load_start <- load_average()
 
 # The files -----------------------------------------------------------------
 
@@ -188,10 +189,13 @@ targets <- data.frame(
 lines <- c(
   "## A register split into files (bench/arquivos.R)",
   "",
-  sprintf("Run on %s: %s, %d logical cores, load average %s before; R %s, quintarel at %s, mirai %s.",
-          format(Sys.time(), "%Y-%m-%d %H:%M UTC", tz = "UTC"), cpu_name(), cores,
+  sprintf(paste("Run on %s: %s, %d logical cores (shared), load average %s at the start and",
+                "%s at the end; R %s, quintarel at %s, mirai %s."),
+          format(Sys.time(), "%Y-%m-%d %H:%M UTC", tz = "UTC"), cpu_name(), cores, load_start,
           load_average(), getRversion(), source_commit(root_dir), utils::packageVersion("mirai")),
-  sprintf("%d Arrow IPC files of %s formatted CPFs each (batches of %s rows), %.2f GB, read from the page cache; each method run %d times in turns, after one warm run, with the workers on 127.0.0.1.",
+  sprintf(paste("%d Arrow IPC files of %s formatted CPFs each (batches of %s rows), %.2f GB,",
+                "read from the page cache; each method run %d times in turns, after one warm",
+                "run, with the workers on 127.0.0.1."),
           n_files, fmt(rows), fmt(batch_rows), gb, rounds),
   sprintf("Command: `R_LIBS=<library> Rscript bench/arquivos.R --files=%d --rows=%s --rounds=%d`",
           n_files, fmt(rows), rounds),
