@@ -13,13 +13,14 @@
 #' `ChunkedArray`, `Table` and `RecordBatchReader`, the result of
 #' `DBI::dbFetchArrow()` from DuckDB. Arrow types: string, large_string,
 #' string_view, dictionaries of them (each dictionary value judged once, as
-#' the levels of a factor), int64, uint64, int32 and double. Nulls are
-#' missing values; an array's offset (a slice) is honoured. A record batch
-#' (struct) of one column is read as that column; of several columns,
-#' the one that `coluna` names is read where it is (a null of the batch
-#' itself is a missing value), and without `coluna` they are an error of
-#' class `quintarel_error_arrow_columns` that names them. Any other type is
-#' an error of class `quintarel_error_arrow_type` that names it.
+#' the levels of a factor), int64, uint64, int32 and double, and null (a
+#' column of missing values only, as an all-`NA` logical vector is). Nulls
+#' are missing values; an array's offset (a slice) is honoured. A record batch
+#' (struct) of one column is read as that column; of several columns, the
+#' one that `coluna` names is read where it is (a null of the batch itself
+#' is a missing value), and without `coluna` they are an error of class
+#' `quintarel_error_arrow_columns` that names them. Any other type is an
+#' error of class `quintarel_error_arrow_type` that names it.
 #'
 #' @section Same answers:
 #' A value gets the same result, status code and integer64 whatever form it
@@ -41,9 +42,13 @@
 #' @section Checks:
 #' Every array is checked before any of its values is read: a released
 #' array or stream, a schema that does not match the array, offsets that
-#' decrease, a missing buffer, a negative length or offset, a string view
-#' that reaches past its buffer give an error of class
-#' `quintarel_error_arrow_invalid`. The Arrow C data interface does not
+#' decrease, a missing buffer, a null count with no validity bitmap, a
+#' negative length or offset, a string view that reaches past its buffer
+#' give an error of class `quintarel_error_arrow_invalid`. Every error about
+#' the Arrow data itself (`quintarel_error_arrow_invalid`, `_type`,
+#' `_columns`, `_stream`) also has the class `quintarel_error_arrow_data`,
+#' apart from the errors about arguments, such as `quintarel_error_arrow`
+#' for the `arrow` argument of [doc_gerar()]. The Arrow C data interface does not
 #' carry the size of a string array's data buffer, so an array whose
 #' offsets promise more bytes than its producer wrote cannot be told from a
 #' sound one: such an array is trusted, as every Arrow consumer trusts it.
@@ -143,7 +148,7 @@ read_batches <- function(stream, call, coluna = NULL, each = identity) {
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
     quintarel_abort(paste("The Arrow stream failed:", conditionMessage(e)),
-                    c("quintarel_error_arrow_stream", "quintarel_error_arrow"), call)
+                    c("quintarel_error_arrow_stream", "quintarel_error_arrow_data"), call)
   }
   schema <- tryCatch(stream$get_schema(), error = failed)
   k <- column_index(schema, coluna, call)
@@ -190,7 +195,8 @@ column_index <- function(schema, coluna, call) {
     return(NULL)
   }
   columns_error <- function(message) {
-    quintarel_abort(message, c("quintarel_error_arrow_columns", "quintarel_error_arrow"), call)
+    quintarel_abort(message, c("quintarel_error_arrow_columns", "quintarel_error_arrow_data"),
+                    call)
   }
   if (!identical(schema$format, "+s")) {
     columns_error(sprintf(
@@ -233,9 +239,13 @@ batch_column <- function(batch, k) {
 }
 
 # The validity of the `n` elements of an array from buffer position `from`:
-# TRUE where the element is not null.
+# TRUE where the element is not null. An array of type null has no buffers
+# and every element null.
 validity_bits <- function(array, from, n) {
-  if (identical(array$null_count, 0L) || length(array$buffers) == 0L) {
+  if (length(array$buffers) == 0L) {
+    return(rep(identical(array$null_count, 0L), n))
+  }
+  if (identical(array$null_count, 0L)) {
     return(rep(TRUE, n))
   }
   bits <- nanoarrow::convert_buffer(array$buffers[[1L]])
@@ -286,7 +296,7 @@ arrow_by_column <- function(x, coluna, routine, empty, call) {
 check_pointer <- function(x, what, call) {
   if (!nanoarrow::nanoarrow_pointer_is_valid(x)) {
     quintarel_abort(sprintf("Invalid Arrow %s: it has been released.", what),
-                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow"), call)
+                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow_data"), call)
   }
 }
 
@@ -389,10 +399,10 @@ chunk_values <- function(array, call) {
 arrow_call <- function(expr, call, other = NULL) {
   tryCatch(expr, error = function(e) {
     cls <- class(e)[1L]
-    if (!startsWith(cls, "quintarel_error_arrow")) {
+    if (!startsWith(cls, "quintarel_error_arrow_")) {
       if (is.null(other)) stop(e)
       cls <- other
     }
-    quintarel_abort(conditionMessage(e), unique(c(cls, "quintarel_error_arrow")), call)
+    quintarel_abort(conditionMessage(e), unique(c(cls, "quintarel_error_arrow_data")), call)
   })
 }
