@@ -222,7 +222,9 @@ batch_column <- function(batch, k) {
   column <- batch$children[[k]]
   from <- column$offset + batch$offset
   n <- batch$length
-  if (batch$null_count == 0L) {
+  # A column of type null has no validity bitmap to take the batch's nulls:
+  # it is all nulls anyway.
+  if (batch$null_count == 0L || length(column$buffers) == 0L) {
     if (from == column$offset && n == column$length) {
       return(column)
     }

@@ -139,3 +139,22 @@ test_that("a wrong `coluna` is refused, naming the columns there are", {
     doc_validar(batch, coluna = 1)
   })
 })
+
+test_that("`coluna` goes with `estrito`, and a column of type null is all missing", {
+  r <- c("111.444.777-35", "111444777", "12", NA)
+  batch <- wide_batch(nanoarrow::as_nanoarrow_array(r))
+  stream <- nanoarrow::basic_array_stream(list(batch))
+  expect_identical(doc_validar(stream, "cpf", TRUE, coluna = "v"), doc_validar(r, "cpf", TRUE))
+  expect_identical(doc_normalizar(batch, "cpf", TRUE, coluna = "v"),
+                   doc_normalizar(r, "cpf", TRUE))
+  expect_identical(doc_integer64(batch, "cpf", TRUE, coluna = "v"),
+                   doc_integer64(r, "cpf", TRUE))
+  nulls <- nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(nanoarrow::na_na()), list(length = 4, null_count = 4)
+  )
+  batch <- wide_batch(nulls)
+  expect_identical(doc_diagnosticar(batch, coluna = "v")$erros, rep(3L, 4))
+  expect_identical(doc_integer64(batch, coluna = "v"), bit64::as.integer64(rep(NA, 4)))
+  expect_identical(doc_normalizar(with_batch_nulls(batch, c(TRUE, FALSE, TRUE, TRUE)),
+                                  coluna = "v"), rep(NA_character_, 4))
+})
