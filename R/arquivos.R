@@ -207,11 +207,16 @@ count_file <- function(arquivo, tipo, coluna, ler) {
     coluna <- names(schema$children)[[1L]]
   }
   tally <- function(column) {
-    erros <- valida_ra(nanoarrow::as_nanoarrow_vctr(column), tipo, TRUE)$erros
+    v <- nanoarrow::as_nanoarrow_vctr(column)
+    erros <- valida_ra(v, tipo, TRUE)$erros
     missing <- column$null_count
     if (missing < 0L) {
       missing <- sum(!validity_bits(column, column$offset, column$length))
     }
+    # R's collector sees the small R objects of a batch, not its buffers:
+    # released now, the batch does not wait in memory for a collection.
+    nanoarrow::nanoarrow_pointer_release(attr(v, "chunks", exact = TRUE)[[1L]])
+    nanoarrow::nanoarrow_pointer_release(column)
     c(tabulate(erros + 1L, 4L), missing)
   }
   parts <- read_batches(stream, call, coluna, tally)$batches
