@@ -57,10 +57,11 @@ or spread over the R processes of a cluster by \code{mapa}.
 }
 \section{Beyond one machine}{
 
-Inside one process the reading of a file runs on one thread and the
-checks are nearly free, so several processes, each reading its own
-files, audit a register several times faster than one process on the
-same cores. \code{mapa} is any function that applies a function to each path
+Inside one process a file is read on one thread, and only the checks
+spread over the threads, so several processes, each reading its own
+files, audit a register faster than one process on the same cores (2.4
+times on 100 files of a million CPFs, four processes of two threads
+against one of eight). \code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
 package schedules nothing itself. The task sent to each worker is small,
 the paths in and the counts out, and carries nothing of the caller's
