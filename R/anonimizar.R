@@ -14,7 +14,9 @@
 #' | CEI | `11.122.23334/43` | `**.122.23334/**` |
 #' | CNS | `100 0000 0000 0007` | `*** 0000 0000 ****` |
 #'
-#' A CNPJ names a company and is public: asking to mask one is an error.
+#' A CNPJ names a company and is public, and the other kinds (see
+#' [quintarel-tipos]) have no mask the government publishes them in: asking
+#' to mask one of them is an error.
 #'
 #' A value is either a full document, in any form that [doc_validar()]
 #' reads, which must be valid; or a value already masked, which is given
@@ -31,8 +33,8 @@
 #'   masked: a character vector, a factor, a double, integer or
 #'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
 #'   converted to R values first since the result is R strings anyway.
-#' @param tipo Kind of document: `"cpf"`, `"pis"`, `"cei"` or `"cns"`, in any
-#'   case.
+#' @param tipo Kind of document: `"cpf"`, `"pis"` (or its names `"nis"`,
+#'   `"nit"`, `"pasep"`), `"cei"` or `"cns"`, in any case.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   published mask of each value. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
@@ -46,9 +48,12 @@
 #' @export
 doc_anonimizar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
-  if (tipo == "cnpj") {
+  if (!tipo %in% published_kinds) {
     quintarel_abort(
-      '`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.',
+      sprintf(
+        '`tipo` must be one of %s: "%s" has no published mask.',
+        paste0('"', published_kinds, '"', collapse = ", "), tipo
+      ),
       "quintarel_error_tipo", sys.call()
     )
   }

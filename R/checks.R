@@ -1,10 +1,3 @@
-kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
-
-# Positions of a complete document and of its base (the document without its
-# check digits) for each kind.
-kind_size <- c(cpf = 11L, cnpj = 14L, pis = 11L, cei = 12L, cns = 15L)
-kind_base_size <- c(cpf = 9L, cnpj = 12L, pis = 10L, cei = 11L, cns = 11L)
-
 quintarel_abort <- function(message, class, call) {
   stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
 }
@@ -23,7 +16,7 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
 # its encoding, and a kind name is plain ASCII anyway.
 is_kind_name <- function(tipo) {
   is.character(tipo) && length(tipo) == 1L && !is.na(tipo) &&
-    grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) && tolower(tipo) %in% kinds
+    grepl(kind_name_pattern, tipo, useBytes = TRUE) && tolower(tipo) %in% kinds
 }
 
 # The forms the native routines read: character, factor (its labels),

@@ -5,10 +5,14 @@
 #'
 #' A base is the document without its check digits: 9 digits for a CPF, 12
 #' values for a CNPJ (digits, and letters A to Z), 10 digits for a PIS, 11
-#' for a CEI and 11 for a definitive CNS. It is read like [doc_validar()]
-#' reads a value: punctuation is skipped and a shorter base gets leading
-#' zeros. A longer value, up to the kind's size, is cut to the base, so the
-#' check digits of a complete document are computed again; a value with more
+#' for a CEI and 11 for a definitive CNS; for the other kinds see
+#' [quintarel-tipos]. A CNJ base is the number without its check digits
+#' (`NNNNNNN AAAA J TR OOOO`), which are inserted after the sequential
+#' number; a título base must carry a state code from 01 to 28. It is read
+#' like [doc_validar()] reads a value: punctuation is skipped and a shorter
+#' base gets leading zeros. A longer value, up to the kind's size, is cut to
+#' the base (for a CNJ number, its check digits are taken out of the
+#' middle), so the check digits of a complete document are computed again; a value with more
 #' values than the kind's size is no document and gives `NA`. Only
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
@@ -31,6 +35,8 @@
 #' doc_completar(123456789)
 #' doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 #' doc_completar("10000000000", tipo = "cns")
+#' doc_completar("1023850106", tipo = "titulo")
+#' doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
 #' doc_completar("123456789012345678901234567890")
 #' @concept repair
 #' @export

@@ -11,6 +11,12 @@
 #' | PIS | `000.00000.00-0` |
 #' | CEI | `00.000.00000/00` |
 #' | CNS | `000 0000 0000 0000` |
+#' | NIS, NIT, PASEP | as PIS |
+#' | Título | `0000 0000 0000` |
+#' | CNH, RENAVAM | `00000000000` (their issuers print the bare digits) |
+#' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
+#' | CNJ | `0000000-00.0000.0.00.0000` |
+#' | CAEPF | `000.000.000/000-00` |
 #'
 #' Like [doc_normalizar()], it does not judge check digits, and its result
 #' is made of R strings, which cost far more than the checks on a large
@@ -29,6 +35,10 @@
 #' doc_formatar("12030405061", tipo = "pis")
 #' doc_formatar("123456789012", tipo = "cei")
 #' doc_formatar("100000000000007", tipo = "cns")
+#' doc_formatar("102385010671", tipo = "titulo")
+#' doc_formatar("00000026520054058100", tipo = "cnj")
+#' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_formatar("3456789200107", tipo = "caepf")
 #' @concept format and publish
 #' @export
 doc_formatar <- function(x, tipo = "cpf") {
@@ -41,13 +51,3 @@ doc_formatar <- function(x, tipo = "cpf") {
   # every value that is not NA, and sub() keeps NA and names as they are.
   sub(paste0("^", groups, "$"), refs, s, perl = TRUE)
 }
-
-# Width of each group of the mask, and the separator after each group but
-# the last.
-kind_mask <- list(
-  cpf = list(widths = c(3L, 3L, 3L, 2L), separators = c(".", ".", "-")),
-  cnpj = list(widths = c(2L, 3L, 3L, 4L, 2L), separators = c(".", ".", "/", "-")),
-  pis = list(widths = c(3L, 5L, 2L, 1L), separators = c(".", ".", "-")),
-  cei = list(widths = c(2L, 3L, 5L, 2L), separators = c(".", ".", "/")),
-  cns = list(widths = c(3L, 4L, 4L, 4L), separators = c(" ", " ", " "))
-)

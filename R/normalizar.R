@@ -55,7 +55,7 @@ normalize <- function(x, tipo, call) {
   } else if (is.double(y)) {
     normalize_double(as.double(y), size)
   } else {
-    normalize_text(as.character(y), size, letters = tipo == "cnpj")
+    normalize_text(as.character(y), size, letters = kind_letters[[tipo]])
   }
   with_names_of(out, x)
 }

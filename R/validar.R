@@ -29,8 +29,11 @@
 #'   vector, each also marked with [I()]; a logical vector of `NA`s counts as
 #'   missing values. Or Arrow data, read straight from its buffers without
 #'   making R strings: see [quintarel-arrow].
-#' @param tipo Kind of document: `"cpf"`, `"cnpj"` (numeric or
-#'   alphanumeric), `"pis"`, `"cei"` or `"cns"`, in any case.
+#' @param tipo Kind of document, in any case: `"cpf"`, `"cnpj"` (numeric or
+#'   alphanumeric), `"pis"` (also as `"nis"`, `"nit"` or `"pasep"`),
+#'   `"cei"`, `"cns"`, `"titulo"`, `"cnh"`, `"renavam"`, `"certidao"`,
+#'   `"cnj"` or `"caepf"`. See [quintarel-tipos] for their sizes, masks and
+#'   rules.
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
@@ -40,6 +43,12 @@
 #' doc_validar(c(11144477735, 1234567890))
 #' doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 #' doc_validar("120.30405.06-1", tipo = "PIS")
+#' doc_validar(c("1023 8501 06 71", "905929810106"), tipo = "titulo")
+#' doc_validar(c("58316794534", "33790075108"), tipo = "cnh")
+#' doc_validar(c("00639884962", "639884962"), tipo = "renavam")
+#' doc_validar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_validar("0000002-65.2005.4.05.8100", tipo = "cnj")
+#' doc_validar("034.567.892/001-07", tipo = "caepf")
 #' # An accented letter is no digit; a no-break space and a dash are punctuation.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
@@ -65,15 +74,19 @@ doc_validar <- function(x, tipo = "cpf") {
 #' \tabular{rl}{
 #'   **Code** \tab **Meaning** \cr
 #'   0 \tab Valid: every check digit is right. \cr
-#'   1 \tab The first check failed: the first check digit of a CPF or CNPJ, the
-#'     only check digit of a PIS or CEI, the weighted sum of a provisional CNS
-#'     (first digit 7, 8 or 9). \cr
+#'   1 \tab The first check failed: the first check digit of a CPF, CNPJ,
+#'     título, CNH or certidão, the only check digit of a PIS or CEI, the
+#'     weighted sum of a provisional CNS (first digit 7, 8 or 9), or the two
+#'     check digits of a CNJ number or a CAEPF, which are one check. \cr
 #'   2 \tab The first check passed and the second failed: the second check digit
-#'     of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
+#'     of a CPF, CNPJ, título, CNH or certidão, or any of the last four
+#'     positions of a definitive CNS. \cr
 #'   3 \tab Rejected before any check: missing, more values than the kind, a
 #'     letter outside a CNPJ, a letter or digit outside ASCII, a negative,
 #'     fractional or infinite number, fewer than two values, all values equal,
-#'     or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+#'     a CNS whose first digit is not 1, 2, 7, 8 or 9, a título whose state
+#'     code is not 01 to 28, or a number (double or `integer64`) of a kind
+#'     too long for one (certidão, CNJ). \cr
 #' }
 #'
 #' @inheritParams doc_validar
@@ -90,6 +103,8 @@ doc_validar <- function(x, tipo = "cpf") {
 #'                    "111.111.111-11", NA))
 #' doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 #' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
+#' doc_diagnosticar(c("102385010671", "102385010171", "102385010672", "102385019971"),
+#'                  tipo = "titulo")
 #' @concept validate
 #' @export
 doc_diagnosticar <- function(x, tipo = "cpf") {

@@ -13,8 +13,11 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
+rules.}
 }
 \value{
 A new vector of \code{length(x)}, \code{x} itself left unchanged: text for
@@ -33,10 +36,14 @@ returns the complete documents.
 \details{
 A base is the document without its check digits: 9 digits for a CPF, 12
 values for a CNPJ (digits, and letters A to Z), 10 digits for a PIS, 11
-for a CEI and 11 for a definitive CNS. It is read like \code{\link[=doc_validar]{doc_validar()}}
-reads a value: punctuation is skipped and a shorter base gets leading
-zeros. A longer value, up to the kind's size, is cut to the base, so the
-check digits of a complete document are computed again; a value with more
+for a CEI and 11 for a definitive CNS; for the other kinds see
+\link{quintarel-tipos}. A CNJ base is the number without its check digits
+(\verb{NNNNNNN AAAA J TR OOOO}), which are inserted after the sequential
+number; a título base must carry a state code from 01 to 28. It is read
+like \code{\link[=doc_validar]{doc_validar()}} reads a value: punctuation is skipped and a shorter
+base gets leading zeros. A longer value, up to the kind's size, is cut to
+the base (for a CNJ number, its check digits are taken out of the
+middle), so the check digits of a complete document are computed again; a value with more
 values than the kind's size is no document and gives \code{NA}. Only
 definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 base gives \code{NA}.
@@ -50,6 +57,8 @@ doc_completar(c("111.444.777", "123456789", "12345678", NA))
 doc_completar(123456789)
 doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 doc_completar("10000000000", tipo = "cns")
+doc_completar("1023850106", tipo = "titulo")
+doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
 doc_completar("123456789012345678901234567890")
 }
 \concept{repair}

@@ -13,8 +13,11 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
+rules.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
@@ -36,6 +39,12 @@ that lost its leading zeros gets them back:
    PIS \tab \verb{000.00000.00-0} \cr
    CEI \tab \verb{00.000.00000/00} \cr
    CNS \tab \verb{000 0000 0000 0000} \cr
+   NIS, NIT, PASEP \tab as PIS \cr
+   Título \tab \verb{0000 0000 0000} \cr
+   CNH, RENAVAM \tab \code{00000000000} (their issuers print the bare digits) \cr
+   Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
+   CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
+   CAEPF \tab \verb{000.000.000/000-00} \cr
 }
 
 
@@ -50,5 +59,9 @@ doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 doc_formatar("12030405061", tipo = "pis")
 doc_formatar("123456789012", tipo = "cei")
 doc_formatar("100000000000007", tipo = "cns")
+doc_formatar("102385010671", tipo = "titulo")
+doc_formatar("00000026520054058100", tipo = "cnj")
+doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+doc_formatar("3456789200107", tipo = "caepf")
 }
 \concept{format and publish}

@@ -13,8 +13,11 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
+rules.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
