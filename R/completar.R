@@ -8,7 +8,9 @@
 #' for a CEI and 11 for a definitive CNS; for the other kinds see
 #' [quintarel-tipos]. A CNJ base is the number without its check digits
 #' (`NNNNNNN AAAA J TR OOOO`), which are inserted after the sequential
-#' number; a título base must carry a state code from 01 to 28. It is read
+#' number; a título base must carry a state code from 01 to 28; an
+#' Inscrição Estadual base is the number without its check digits, wherever
+#' the state puts them (SP's first one is the ninth digit). It is read
 #' like [doc_validar()] reads a value: punctuation is skipped and a shorter
 #' base gets leading zeros. A longer value, up to the kind's size, is cut to
 #' the base (for a CNJ number, its check digits are taken out of the
@@ -37,14 +39,28 @@
 #' doc_completar("10000000000", tipo = "cns")
 #' doc_completar("1023850106", tipo = "titulo")
 #' doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
+#' doc_completar(c("1100424911", "06230790400"), "ie", uf = c("SP", "MG"))
 #' doc_completar("123456789012345678901234567890")
 #' @concept repair
 #' @export
-doc_completar <- function(x, tipo = "cpf") {
+doc_completar <- function(x, tipo = "cpf", uf = NULL) {
   tipo <- check_tipo(tipo)
+  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   y <- if (is_arrow(x)) arrow_as_vector(x, sys.call()) else x
   y <- check_x(y)
   if (is.factor(y)) y <- as.character(y)
+  if (tipo == "ie") {
+    states <- check_ie_uf(uf, length(y), sys.call())
+    none <- y
+    none[] <- NA
+    y <- by_state(y, states, none, function(v, s) {
+      v <- v[]
+      generate_digit(v, ie_kind(s))
+      if (is.character(v)) v <- ie_normalize(v, s)
+      v
+    })
+    return(with_names_of(y, x))
+  }
   # The routine writes into the vector it is given: hand it a copy of its own.
   y <- y[]
   generate_digit(y, tipo)

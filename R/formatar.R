@@ -17,6 +17,7 @@
 #' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
 #' | CNJ | `0000000-00.0000.0.00.0000` |
 #' | CAEPF | `000.000.000/000-00` |
+#' | Inscrição Estadual | the state's, as its SEFAZ prints it where known (SP `000.000.000.000`, produtor rural `P-00000000.0/000`, MG `000.000.000/0000`, ...), else its bare digits |
 #'
 #' Like [doc_normalizar()], it does not judge check digits, and its result
 #' is made of R strings, which cost far more than the checks on a large
@@ -39,15 +40,25 @@
 #' doc_formatar("00000026520054058100", tipo = "cnj")
 #' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
 #' doc_formatar("3456789200107", tipo = "caepf")
+#' doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+#'              uf = c("SP", "SP", "MG"))
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf") {
+doc_formatar <- function(x, tipo = "cpf", uf = NULL) {
   tipo <- check_tipo(tipo)
-  s <- normalize(x, tipo, sys.call())
-  mask <- kind_mask[[tipo]]
+  if (tipo == "ie") {
+    s <- normalize(x, tipo, sys.call(), uf)
+    return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))
+  }
+  check_no_uf(uf, tipo, sys.call())
+  apply_mask(normalize(x, tipo, sys.call()), kind_mask[[tipo]])
+}
+
+# Canonical texts written in a mask (see mask_parts()). The canonical form
+# has exactly the mask's positions, so the pattern fits every value that is
+# not NA, and sub() keeps NA and names as they are.
+apply_mask <- function(s, mask) {
   groups <- paste0("(.{", mask$widths, "})", collapse = "")
   refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")
-  # The canonical form has exactly the mask's positions, so the pattern fits
-  # every value that is not NA, and sub() keeps NA and names as they are.
   sub(paste0("^", groups, "$"), refs, s, perl = TRUE)
 }

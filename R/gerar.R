@@ -40,7 +40,8 @@
 #'   strings first either way.
 #' @param uf `NULL` (the default) for CPFs of any region, or the
 #'   abbreviation of one of the 27 states, in any case (`"SP"`, `"sp"`), for
-#'   CPFs of the fiscal region that holds it or títulos of that state.
+#'   CPFs of the fiscal region that holds it or títulos of that state. For
+#'   `tipo = "ie"` it is required: the state whose rule the numbers follow.
 #' @return A character vector of `n` valid documents (or, with `arrow =
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
 #'   bare text of exactly the kind's size, or the mask of the kind when
@@ -56,6 +57,7 @@
 #' doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
 #' doc_gerar(2, tipo = "titulo", uf = "MG", formatado = TRUE)
 #' doc_gerar(1, tipo = "cnj", formatado = TRUE)
+#' doc_gerar(2, tipo = "ie", uf = "SP", formatado = TRUE)
 #' @concept generate
 #' @export
 doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
@@ -75,12 +77,20 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     )
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_base
+  if (tipo == "ie") {
+    uf <- check_ie_uf(uf, 1L, sys.call())
+    out <- draw_valid(n, tipo, draw_ie(uf), letters = FALSE, uf = uf)
+    out <- if (formatado) doc_formatar(out, tipo, uf) else doc_normalizar(out, tipo, uf)
+    if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
+    return(out)
+  }
   if (!is.null(uf)) {
     uf <- check_uf(uf, sys.call())
     if (!tipo %in% c("cpf", "titulo")) {
       quintarel_abort(
         sprintf(
-          '`uf` needs `tipo = "cpf"` or `"titulo"`, not "%s": only they name a state.', tipo
+          '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
+          tipo
         ),
         "quintarel_error_uf", sys.call()
       )
@@ -101,12 +111,12 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
 # number with all its digits equal, which validation rejects, and, when
 # `letters` is TRUE, a base without a letter. Both are rare, so the loop
 # almost always ends after one pass.
-draw_valid <- function(n, tipo, draw, letters) {
+draw_valid <- function(n, tipo, draw, letters, uf = NULL) {
   out <- if (letters) character(n) else double(n)
   todo <- seq_len(n)
   while (length(todo) > 0L) {
-    docs <- doc_completar(draw(length(todo), tipo), tipo)
-    ok <- doc_validar(docs, tipo)
+    docs <- doc_completar(draw(length(todo), tipo), tipo, uf = uf)
+    ok <- doc_validar(docs, tipo, uf = uf)
     if (letters) ok <- ok & grepl("[A-Z]", docs, perl = TRUE)
     out[todo[ok]] <- docs[ok]
     todo <- todo[!ok]

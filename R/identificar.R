@@ -48,10 +48,11 @@ doc_identificar <- function(x, tipos = c("cpf", "cnpj")) {
 
 check_tipos <- function(tipos, call = sys.call(-1)) {
   if (!is.character(tipos) || length(tipos) == 0L ||
-      !all(names_in(tipos, kind_name_pattern, kinds, tolower))) {
+      !all(names_in(tipos, kind_name_pattern, identifiable_kinds, tolower))) {
     quintarel_abort(
       sprintf(
-        "`tipos` must name one or more of %s.", paste0('"', kinds, '"', collapse = ", ")
+        "`tipos` must name one or more of %s.",
+        paste0('"', identifiable_kinds, '"', collapse = ", ")
       ),
       "quintarel_error_tipos", call
     )

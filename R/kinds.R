@@ -16,6 +16,7 @@
 #' | `"certidao"` | Matrícula of a birth, marriage or death certificate | 32 | 30 | `000000 00 00 0000 0 00000 000 0000000 00` | 2 |
 #' | `"cnj"` | Número único of a court case | 20 | 18 | `0000000-00.0000.0.00.0000` | 1 |
 #' | `"caepf"` | CAEPF, individual employers (it replaced the CEI) | 14 | 12 | `000.000.000/000-00` | 1 |
+#' | `"ie"` | Inscrição Estadual, with its state in `uf` | 8 to 14 | | the state's | 1 or 2 |
 #'
 #' The size is the number of values of a document; the base is the document
 #' without its check digits, what [doc_completar()] completes. A kind with
@@ -62,24 +63,25 @@ NULL
 # routines are called with; `draw` says how doc_gerar() draws a base:
 # "number" a uniform whole number, "cns" a definitive CNS (first digit 1 or
 # 2), "titulo" a sequence and a state code, "digits" a text digit by digit
-# (bases too long for an exact double). `published`: the kind has a mask the
+# (bases too long for an exact double), "ie" with its state's prefix. The
+# state-by-state facts of "ie" are in R/ie.R. `published`: the kind has a mask the
 # government publishes it in.
 kind_table <- data.frame(
   name = c("cpf", "cnpj", "pis", "nis", "nit", "pasep", "cei", "cns", "titulo", "cnh",
-           "renavam", "certidao", "cnj", "caepf"),
-  size = c(11L, 14L, 11L, 11L, 11L, 11L, 12L, 15L, 12L, 11L, 11L, 32L, 20L, 14L),
-  base = c(9L, 12L, 10L, 10L, 10L, 10L, 11L, 11L, 10L, 9L, 10L, 30L, 18L, 12L),
+           "renavam", "certidao", "cnj", "caepf", "ie"),
+  size = c(11L, 14L, 11L, 11L, 11L, 11L, 12L, 15L, 12L, 11L, 11L, 32L, 20L, 14L, 14L),
+  base = c(9L, 12L, 10L, 10L, 10L, 10L, 11L, 11L, 10L, 9L, 10L, 30L, 18L, 12L, NA),
   mask = c("000.000.000-00", "00.000.000/0000-00", rep("000.00000.00-0", 4L),
            "00.000.00000/00", "000 0000 0000 0000", "0000 0000 0000", "00000000000",
            "00000000000", "000000 00 00 0000 0 00000 000 0000000 00",
-           "0000000-00.0000.0.00.0000", "000.000.000/000-00"),
-  letters = c(FALSE, TRUE, rep(FALSE, 12L)),
+           "0000000-00.0000.0.00.0000", "000.000.000/000-00", NA),
+  letters = c(FALSE, TRUE, rep(FALSE, 13L)),
   personal = c(TRUE, FALSE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, TRUE,
-               FALSE, TRUE),
+               FALSE, TRUE, FALSE),
   published = c(TRUE, FALSE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, FALSE,
-                FALSE, FALSE),
+                FALSE, FALSE, FALSE),
   draw = c("number", "number", "number", "number", "number", "number", "number", "cns",
-           "titulo", "number", "number", "digits", "digits", "number"),
+           "titulo", "number", "number", "digits", "digits", "number", "ie"),
   stringsAsFactors = FALSE
 )
 
@@ -107,7 +109,12 @@ mask_parts <- function(mask) {
   list(widths = runs$lengths[runs$values], separators = seps)
 }
 
-kind_mask <- structure(lapply(kind_table$mask, mask_parts), names = kinds)
+# Inscrição Estadual has the masks of its states (R/ie.R).
+kind_mask <- structure(lapply(kind_table$mask, function(m) if (!is.na(m)) mask_parts(m)),
+                       names = kinds)
+
+# The kinds a value can be told apart by without more than its values.
+identifiable_kinds <- setdiff(kinds, "ie")
 
 # Título: the state of each code, position = code.
 titulo_states <- c("SP", "MG", "RJ", "RS", "BA", "PR", "CE", "PE", "SC", "GO", "MA", "PB",

@@ -40,17 +40,24 @@
 #' doc_normalizar(c("123.456.789-012", "12345678X", "-"))
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf") {
-  normalize(x, check_tipo(tipo), sys.call())
+doc_normalizar <- function(x, tipo = "cpf", uf = NULL) {
+  tipo <- check_tipo(tipo)
+  if (tipo == "ie") {
+    return(normalize(x, tipo, sys.call(), uf))
+  }
+  check_no_uf(uf, tipo, sys.call())
+  normalize(x, tipo, sys.call())
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions
 # built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call) {
+normalize <- function(x, tipo, call, uf = NULL) {
   y <- if (is_arrow(x)) arrow_as_vector(x, call) else x
   y <- check_x(y, call)
   size <- kind_size[[tipo]]
-  out <- if (inherits(y, "integer64")) {
+  out <- if (tipo == "ie") {
+    ie_normalize(y, check_ie_uf(uf, length(y), call))
+  } else if (inherits(y, "integer64")) {
     pad_digits(as.character(y), size)
   } else if (is.double(y)) {
     normalize_double(as.double(y), size)

@@ -34,6 +34,12 @@
 #'   `"cei"`, `"cns"`, `"titulo"`, `"cnh"`, `"renavam"`, `"certidao"`,
 #'   `"cnj"` or `"caepf"`. See [quintarel-tipos] for their sizes, masks and
 #'   rules.
+#' @param uf For `tipo = "ie"` only: the state of the values, the
+#'   abbreviation of one of the 27 states in any case (`"SP"`, `"sp"`), or a
+#'   character vector (or factor) of them as long as `x`, such as a
+#'   register's state column. A single unknown state is an error; in a
+#'   vector, an element whose state is missing or unknown is no document
+#'   (`FALSE`, status 3, `NA`). See [quintarel-ie].
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
@@ -49,13 +55,21 @@
 #' doc_validar("10453901552013100012021000012321", tipo = "certidao")
 #' doc_validar("0000002-65.2005.4.05.8100", tipo = "cnj")
 #' doc_validar("034.567.892/001-07", tipo = "caepf")
+#' doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
+#'             uf = c("SP", "MG", "MG"))
 #' # An accented letter is no digit; a no-break space and a dash are punctuation.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
 #' @concept validate
 #' @export
-doc_validar <- function(x, tipo = "cpf") {
+doc_validar <- function(x, tipo = "cpf", uf = NULL) {
   tipo <- check_tipo(tipo)
+  if (tipo == "ie") {
+    y <- values_of(x, sys.call())
+    out <- ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), FALSE)
+    return(with_names_of(out, x))
+  }
+  check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {
     return(arrow_call(valida_ra(arrow_input(x), tipo, FALSE), sys.call()))
   }
@@ -107,14 +121,20 @@ doc_validar <- function(x, tipo = "cpf") {
 #'                  tipo = "titulo")
 #' @concept validate
 #' @export
-doc_diagnosticar <- function(x, tipo = "cpf") {
+doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL) {
   tipo <- check_tipo(tipo)
-  if (is_arrow(x)) {
+  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
+  if (is_arrow(x) && tipo != "ie") {
     return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), tipo, TRUE), sys.call()))
   }
-  y <- check_x(x)
-  out <- valida_ra(y, tipo, TRUE)
-  if (!identical(y, x)) {
+  if (is_arrow(x)) x <- arrow_vctr(x, sys.call())
+  y <- if (is_arrow(x)) values_of(x, sys.call()) else check_x(x)
+  out <- if (tipo == "ie") {
+    ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)
+  } else {
+    valida_ra(y, tipo, TRUE)
+  }
+  if (tipo == "ie" || !identical(y, x)) {
     # `dado` is `x` as given, whatever form it was read in; the rows keep
     # their plain numbers.
     dado <- x

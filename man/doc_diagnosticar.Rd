@@ -4,7 +4,7 @@
 \alias{doc_diagnosticar}
 \title{Diagnose document numbers}
 \usage{
-doc_diagnosticar(x, tipo = "cpf")
+doc_diagnosticar(x, tipo = "cpf", uf = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -18,6 +18,13 @@ alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
 \code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
 rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 }
 \value{
 A data frame with \code{length(x)} rows, numbered from 1, and three

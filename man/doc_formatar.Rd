@@ -4,7 +4,7 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf")
+doc_formatar(x, tipo = "cpf", uf = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -18,6 +18,13 @@ alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
 \code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
 rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
@@ -45,6 +52,7 @@ that lost its leading zeros gets them back:
    Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
    CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
    CAEPF \tab \verb{000.000.000/000-00} \cr
+   Inscrição Estadual \tab the state's, as its SEFAZ prints it where known (SP \verb{000.000.000.000}, produtor rural \code{P-00000000.0/000}, MG \verb{000.000.000/0000}, ...), else its bare digits \cr
 }
 
 
@@ -63,5 +71,7 @@ doc_formatar("102385010671", tipo = "titulo")
 doc_formatar("00000026520054058100", tipo = "cnj")
 doc_formatar("10453901552013100012021000012321", tipo = "certidao")
 doc_formatar("3456789200107", tipo = "caepf")
+doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+             uf = c("SP", "SP", "MG"))
 }
 \concept{format and publish}

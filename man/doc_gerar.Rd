@@ -37,7 +37,8 @@ strings first either way.}
 
 \item{uf}{\code{NULL} (the default) for CPFs of any region, or the
 abbreviation of one of the 27 states, in any case (\code{"SP"}, \code{"sp"}), for
-CPFs of the fiscal region that holds it or títulos of that state.}
+CPFs of the fiscal region that holds it or títulos of that state. For
+\code{tipo = "ie"} it is required: the state whose rule the numbers follow.}
 }
 \value{
 A character vector of \code{n} valid documents (or, with \code{arrow = TRUE}, an Arrow string array of them), without names and never \code{NA}:
@@ -83,5 +84,6 @@ doc_gerar(3, formatado = TRUE, arrow = TRUE)
 doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
 doc_gerar(2, tipo = "titulo", uf = "MG", formatado = TRUE)
 doc_gerar(1, tipo = "cnj", formatado = TRUE)
+doc_gerar(2, tipo = "ie", uf = "SP", formatado = TRUE)
 }
 \concept{generate}

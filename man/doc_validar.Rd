@@ -4,7 +4,7 @@
 \alias{doc_validar}
 \title{Validate document numbers}
 \usage{
-doc_validar(x, tipo = "cpf")
+doc_validar(x, tipo = "cpf", uf = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -18,6 +18,13 @@ alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
 \code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
 rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 }
 \value{
 A logical vector of \code{length(x)}, never \code{NA}: \code{TRUE} when every
@@ -61,6 +68,8 @@ doc_validar(c("00639884962", "639884962"), tipo = "renavam")
 doc_validar("10453901552013100012021000012321", tipo = "certidao")
 doc_validar("0000002-65.2005.4.05.8100", tipo = "cnj")
 doc_validar("034.567.892/001-07", tipo = "caepf")
+doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
+            uf = c("SP", "MG", "MG"))
 # An accented letter is no digit; a no-break space and a dash are punctuation.
 doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))

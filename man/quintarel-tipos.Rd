@@ -22,6 +22,7 @@ any case. The kinds and their facts:
    \code{"certidao"} \tab Matrícula of a birth, marriage or death certificate \tab 32 \tab 30 \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \tab 2 \cr
    \code{"cnj"} \tab Número único of a court case \tab 20 \tab 18 \tab \verb{0000000-00.0000.0.00.0000} \tab 1 \cr
    \code{"caepf"} \tab CAEPF, individual employers (it replaced the CEI) \tab 14 \tab 12 \tab \verb{000.000.000/000-00} \tab 1 \cr
+   \code{"ie"} \tab Inscrição Estadual, with its state in \code{uf} \tab 8 to 14 \tab  \tab the state's \tab 1 or 2 \cr
 }
 
 

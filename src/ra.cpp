@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ie.h"
+
 namespace {
 
 template <class Kind>
@@ -34,5 +36,8 @@ std::unique_ptr<Ra> factoryRa(const char* name) {
   for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const KindRow& row : kind_rows)
     if (kind == row.name) return row.make();
+  // Inscrição Estadual: one name per state, "ie_sp".
+  for (const IeState& state : ie_states)
+    if (kind == state.name) return std::unique_ptr<Ra>(new Ie(state));
   return make<Cpf>();
 }
