@@ -1,6 +1,7 @@
 #include "ie.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -205,6 +206,19 @@ int32_t Ie::validate() {
   }
   status = two && digits[state_.second] != second ? second_check : valid;
   return status == valid ? 1 : 0;
+}
+
+void Ie::cut_to_base(uint32_t base_length) {
+  if (count > base_length) {
+    uint32_t shift = size - count;
+    std::memmove(digits + shift, digits, count * sizeof(int32_t));
+    std::memset(digits, 0, shift * sizeof(int32_t));
+    uint32_t k = 0;
+    for (uint32_t j = 0; j < size; ++j)
+      if (int32_t(j) != state_.first && int32_t(j) != state_.second) digits[k++] = digits[j];
+    for (; k < size; ++k) digits[k] = 0;
+  }
+  count = base_length;
 }
 
 int32_t Ie::generate_last_digit() {

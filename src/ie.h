@@ -40,6 +40,9 @@ class Ie : public Ra {
   }
   bool acceptsLetters() const override { return state_.uf == Uf::SP; }
   bool admissible() const override;
+  // A complete number (read at the state's size) loses its check digits
+  // wherever they are.
+  void cut_to_base(uint32_t base_length) override;
 
  private:
   // Writes the check digits of the value held into their positions; false
