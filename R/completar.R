@@ -56,7 +56,7 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL) {
     y <- by_state(y, states, none, function(v, s) {
       v <- v[]
       generate_digit(v, ie_kind(s))
-      if (is.character(v)) v <- ie_normalize(v, s)
+      if (is.character(v)) v <- ie_normalize(v, match(s, ie_states$uf))
       v
     })
     return(with_names_of(y, x))

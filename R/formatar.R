@@ -17,7 +17,7 @@
 #' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
 #' | CNJ | `0000000-00.0000.0.00.0000` |
 #' | CAEPF | `000.000.000/000-00` |
-#' | Inscrição Estadual | the state's, as its SEFAZ prints it where known (SP `000.000.000.000`, produtor rural `P-00000000.0/000`, MG `000.000.000/0000`, ...), else its bare digits |
+#' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
 #'
 #' Like [doc_normalizar()], it does not judge check digits, and its result
 #' is made of R strings, which cost far more than the checks on a large

@@ -76,27 +76,11 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
       "quintarel_error_alfanumerico", sys.call()
     )
   }
-  draw <- if (alfanumerico) draw_alphanumeric else draw_base
   if (tipo == "ie") {
-    uf <- check_ie_uf(uf, 1L, sys.call())
-    out <- draw_valid(n, tipo, draw_ie(uf), letters = FALSE, uf = uf)
-    out <- if (formatado) doc_formatar(out, tipo, uf) else doc_normalizar(out, tipo, uf)
-    if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
-    return(out)
+    return(draw_ie_numbers(n, check_ie_uf(uf, 1L, sys.call()), formatado, arrow))
   }
-  if (!is.null(uf)) {
-    uf <- check_uf(uf, sys.call())
-    if (!tipo %in% c("cpf", "titulo")) {
-      quintarel_abort(
-        sprintf(
-          '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
-          tipo
-        ),
-        "quintarel_error_uf", sys.call()
-      )
-    }
-    draw <- if (tipo == "cpf") draw_region(region_digit[[uf]]) else draw_titulo(uf)
-  }
+  draw <- if (alfanumerico) draw_alphanumeric else draw_base
+  if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())
   out <- draw_valid(n, tipo, draw, letters = alfanumerico)
   if (arrow && is.double(out)) {
     return(number_texts_array(out, tipo, formatado))
@@ -207,4 +191,28 @@ draw_alphanumeric <- function(n, tipo) {
   symbols <- c(0:9, LETTERS)
   drawn <- matrix(symbols[sample.int(36L, n * width, replace = TRUE)], nrow = n)
   do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+}
+
+# How a base of a kind that names a state is drawn for the state `uf`.
+draw_of_state <- function(tipo, uf, call) {
+  uf <- check_uf(uf, call)
+  if (!tipo %in% c("cpf", "titulo")) {
+    quintarel_abort(
+      sprintf(
+        '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
+        tipo
+      ),
+      "quintarel_error_uf", call
+    )
+  }
+  if (tipo == "cpf") draw_region(region_digit[[uf]]) else draw_titulo(uf)
+}
+
+# `n` Inscrições Estaduais of the state in row `code` of `ie_states`.
+draw_ie_numbers <- function(n, code, formatado, arrow) {
+  uf <- ie_states$uf[[code]]
+  out <- draw_valid(n, "ie", draw_ie(uf), letters = FALSE, uf = uf)
+  out <- if (formatado) doc_formatar(out, "ie", uf) else doc_normalizar(out, "ie", uf)
+  if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
+  out
 }

@@ -32,7 +32,7 @@
 #' | RO | 14, or the old 9 | 1 | | `0000000000000-0` |
 #' | RR | 9 | 1 | 24 | `00000000-0` |
 #' | SC | 9 | 1 | | `000.000.000` |
-#' | SP | 12, or `P` and 12 for a produtor rural | 2 (1 for a produtor rural) | | `000.000.000.000`, `P-00000000.0/000` |
+#' | SP | 12, or `P` and 12 (produtor rural, 1 check) | 2 || `000.000.000.000`, `P-00000000.0/000` |
 #' | SE | 9 | 1 | | `00000000-0` |
 #' | TO | 11 (positions 3 and 4: 01, 02, 03 or 99), or 9 | 1 | | `00 00 000000 0` |
 #'
@@ -104,14 +104,26 @@ ie_states <- data.frame(
   stringsAsFactors = FALSE
 )
 
-# Each element's state, in upper case, from `uf`: one state for all, or
-# one per element. A single unknown state is an error; in a vector, an
-# unknown or missing state makes its element no document.
+# Each element's state, as its row of `ie_states`, from `uf`: one state for
+# all, or one per element. A single unknown state is an error; in a vector,
+# an unknown or missing state (NA) makes its element no document. States
+# written in upper case are matched at once; only the others are folded.
 check_ie_uf <- function(uf, n, call) {
+  if (is.factor(uf) && length(uf) > 1L && length(uf) == n) {
+    # A state column as a factor: its levels are matched, once each.
+    levels_code <- check_ie_uf(levels(uf), length(levels(uf)), call)
+    return(levels_code[as.integer(uf)])
+  }
   if (is.factor(uf)) uf <- as.character(uf)
   single <- is.character(uf) && length(uf) == 1L
-  if (!is.character(uf) || !(single || length(uf) == n) ||
-      (single && !names_in(uf, "^[A-Za-z]{2}$", ie_states$uf, toupper))) {
+  code <- if (is.character(uf)) match(uf, ie_states$uf) else NA_integer_
+  if (is.character(uf)) {
+    other <- which(is.na(code))
+    other <- other[!is.na(uf[other])]
+    fold <- other[names_in(uf[other], "^[A-Za-z]{2}$", ie_states$uf, toupper)]
+    code[fold] <- match(toupper(uf[fold]), ie_states$uf)
+  }
+  if (!is.character(uf) || !(single || length(uf) == n) || (single && is.na(code))) {
     quintarel_abort(
       paste0(
         "`uf` must be the state of every value of `x` for `tipo = \"ie\"`: the ",
@@ -121,10 +133,7 @@ check_ie_uf <- function(uf, n, call) {
       "quintarel_error_uf", call
     )
   }
-  known <- names_in(uf, "^[A-Za-z]{2}$", ie_states$uf, toupper)
-  out <- rep(NA_character_, length(uf))
-  out[known] <- toupper(uf[known])
-  out
+  code
 }
 
 # `uf` given with a kind that has no state.
@@ -137,17 +146,20 @@ check_no_uf <- function(uf, tipo, call) {
   }
 }
 
-# `fun(values, state)` on the elements of each state, the results put back
-# in place into `out`, which holds the answer for an element without a
-# known state.
-by_state <- function(x, states, out, fun) {
-  if (length(states) == 1L) {
-    return(if (is.na(states)) out else fun(x, states))
+# `fun(values, state)` on the elements of each state (`codes`, rows of
+# `ie_states`), the results put back in place into `out`, which holds the
+# answer for an element without a known state. The elements are sorted by
+# state once; each state's are then one run of that order.
+by_state <- function(x, codes, out, fun) {
+  if (length(codes) == 1L) {
+    return(if (is.na(codes)) out else fun(x, ie_states$uf[[codes]]))
   }
-  groups <- split(seq_along(states), factor(states, levels = ie_states$uf))
-  for (s in names(groups)) {
-    i <- groups[[s]]
-    if (length(i) > 0L) out[i] <- fun(x[i], s)
+  order_by_state <- order(codes, method = "radix", na.last = NA)
+  ends <- cumsum(tabulate(codes, nrow(ie_states)))
+  starts <- c(1L, ends[-length(ends)] + 1L)
+  for (k in which(ends >= starts)) {
+    i <- order_by_state[starts[k]:ends[k]]
+    out[i] <- fun(x[i], ie_states$uf[[k]])
   }
   out
 }
@@ -156,23 +168,22 @@ ie_kind <- function(state) paste0("ie_", tolower(state))
 
 # The routine's verdicts on `y` for IE: the logical results, or with
 # `status` a list of results and status codes.
-ie_verdicts <- function(y, states, status) {
+ie_verdicts <- function(y, codes, status) {
   n <- length(y)
   if (!status) {
-    return(by_state(y, states, logical(n), function(v, s) valida_ra(v, ie_kind(s), FALSE)))
+    return(by_state(y, codes, logical(n), function(v, s) valida_ra(v, ie_kind(s), FALSE)))
   }
-  codes <- by_state(y, states, rep(3L, n), function(v, s) {
-    d <- valida_ra(v, ie_kind(s), TRUE)
-    .subset2(d, "erros")
+  erros <- by_state(y, codes, rep(3L, n), function(v, s) {
+    .subset2(valida_ra(v, ie_kind(s), TRUE), "erros")
   })
-  list(resultado = codes == 0L, erros = codes)
+  list(resultado = erros == 0L, erros = erros)
 }
 
 # The canonical text of IE values: the state's digits, read at its size,
 # with the leading zeros of a shorter form taken off again (SP's 12 digits,
 # RN's 9, TO's 9); SP's produtor rural keeps its P.
-ie_normalize <- function(y, states) {
-  by_state(y, states, rep(NA_character_, length(y)), function(v, s) {
+ie_normalize <- function(y, codes) {
+  by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
     size <- ie_states$size[ie_states$uf == s]
     t <- if (inherits(v, "integer64")) {
       pad_digits(as.character(v), size)
@@ -194,8 +205,8 @@ ie_normalize <- function(y, states) {
 }
 
 # The usual mask of each canonical IE text: the state's mask of its length.
-ie_format <- function(s, states) {
-  by_state(s, states, s, function(v, st) {
+ie_format <- function(s, codes) {
+  by_state(s, codes, s, function(v, st) {
     masks <- strsplit(ie_states$mask[ie_states$uf == st], "|", fixed = TRUE)[[1L]]
     for (m in masks) {
       if (startsWith(m, "P-")) {

@@ -7,17 +7,18 @@
 #' |---|---|---|---|---|---|
 #' | `"cpf"` | CPF, persons | 11 | 9 | `000.000.000-00` | 2 |
 #' | `"cnpj"` | CNPJ, companies, numeric or alphanumeric | 14 | 12 | `00.000.000/0000-00` | 2 |
-#' | `"pis"`, `"nis"`, `"nit"`, `"pasep"` | PIS/PASEP, NIS, NIT: one number, four names | 11 | 10 | `000.00000.00-0` | 1 |
+#' | `"pis"`, `"nis"`, `"nit"`, `"pasep"` | PIS/PASEP, NIS, NIT | 11 | 10 | `000.00000.00-0` | 1 |
 #' | `"cei"` | CEI, the former employer registration | 12 | 11 | `00.000.00000/00` | 1 |
 #' | `"cns"` | CNS, the health card | 15 | 11 | `000 0000 0000 0000` | 2 |
 #' | `"titulo"` | Título de eleitor, voter registration | 12 | 10 | `0000 0000 0000` | 2 |
 #' | `"cnh"` | CNH, driver's licence (número de registro) | 11 | 9 | `00000000000` | 2 |
 #' | `"renavam"` | RENAVAM, vehicle registration | 11 | 10 | `00000000000` | 1 |
-#' | `"certidao"` | Matrícula of a birth, marriage or death certificate | 32 | 30 | `000000 00 00 0000 0 00000 000 0000000 00` | 2 |
+#' | `"certidao"` | Certidão | 32 | 30 | `000000 00 00 0000 0 00000 000 0000000 00` | 2 |
 #' | `"cnj"` | Número único of a court case | 20 | 18 | `0000000-00.0000.0.00.0000` | 1 |
-#' | `"caepf"` | CAEPF, individual employers (it replaced the CEI) | 14 | 12 | `000.000.000/000-00` | 1 |
+#' | `"caepf"` | CAEPF, individual employers (after the CEI) | 14 | 12 | `000.000.000/000-00` | 1 |
 #' | `"ie"` | Inscrição Estadual, with its state in `uf` | 8 to 14 | | the state's | 1 or 2 |
 #'
+#' The certidão is the matrícula of a birth, marriage or death certificate.
 #' The size is the number of values of a document; the base is the document
 #' without its check digits, what [doc_completar()] completes. A kind with
 #' one check has status codes 0, 1 and 3 only (see [doc_diagnosticar()]).

@@ -52,7 +52,7 @@ that lost its leading zeros gets them back:
    Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
    CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
    CAEPF \tab \verb{000.000.000/000-00} \cr
-   Inscrição Estadual \tab the state's, as its SEFAZ prints it where known (SP \verb{000.000.000.000}, produtor rural \code{P-00000000.0/000}, MG \verb{000.000.000/0000}, ...), else its bare digits \cr
+   Inscrição Estadual \tab the state's mask, see \link{quintarel-ie} \cr
 }
 
 

@@ -37,7 +37,7 @@ by state and each group is read once.
    RO \tab 14, or the old 9 \tab 1 \tab  \tab \code{0000000000000-0} \cr
    RR \tab 9 \tab 1 \tab 24 \tab \code{00000000-0} \cr
    SC \tab 9 \tab 1 \tab  \tab \verb{000.000.000} \cr
-   SP \tab 12, or \code{P} and 12 for a produtor rural \tab 2 (1 for a produtor rural) \tab  \tab \verb{000.000.000.000}, \code{P-00000000.0/000} \cr
+   SP \tab 12, or \code{P} and 12 (produtor rural, 1 check) \tab 2 \tab  \tab \verb{000.000.000.000}, \code{P-00000000.0/000} \cr
    SE \tab 9 \tab 1 \tab  \tab \code{00000000-0} \cr
    TO \tab 11 (positions 3 and 4: 01, 02, 03 or 99), or 9 \tab 1 \tab  \tab \verb{00 00 000000 0} \cr
 }

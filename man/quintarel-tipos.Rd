@@ -13,19 +13,20 @@ any case. The kinds and their facts:
    \code{tipo} \tab Document \tab Size \tab Base \tab Usual mask \tab Checks \cr
    \code{"cpf"} \tab CPF, persons \tab 11 \tab 9 \tab \verb{000.000.000-00} \tab 2 \cr
    \code{"cnpj"} \tab CNPJ, companies, numeric or alphanumeric \tab 14 \tab 12 \tab \verb{00.000.000/0000-00} \tab 2 \cr
-   \code{"pis"}, \code{"nis"}, \code{"nit"}, \code{"pasep"} \tab PIS/PASEP, NIS, NIT: one number, four names \tab 11 \tab 10 \tab \verb{000.00000.00-0} \tab 1 \cr
+   \code{"pis"}, \code{"nis"}, \code{"nit"}, \code{"pasep"} \tab PIS/PASEP, NIS, NIT \tab 11 \tab 10 \tab \verb{000.00000.00-0} \tab 1 \cr
    \code{"cei"} \tab CEI, the former employer registration \tab 12 \tab 11 \tab \verb{00.000.00000/00} \tab 1 \cr
    \code{"cns"} \tab CNS, the health card \tab 15 \tab 11 \tab \verb{000 0000 0000 0000} \tab 2 \cr
    \code{"titulo"} \tab Título de eleitor, voter registration \tab 12 \tab 10 \tab \verb{0000 0000 0000} \tab 2 \cr
    \code{"cnh"} \tab CNH, driver's licence (número de registro) \tab 11 \tab 9 \tab \code{00000000000} \tab 2 \cr
    \code{"renavam"} \tab RENAVAM, vehicle registration \tab 11 \tab 10 \tab \code{00000000000} \tab 1 \cr
-   \code{"certidao"} \tab Matrícula of a birth, marriage or death certificate \tab 32 \tab 30 \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \tab 2 \cr
+   \code{"certidao"} \tab Certidão \tab 32 \tab 30 \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \tab 2 \cr
    \code{"cnj"} \tab Número único of a court case \tab 20 \tab 18 \tab \verb{0000000-00.0000.0.00.0000} \tab 1 \cr
-   \code{"caepf"} \tab CAEPF, individual employers (it replaced the CEI) \tab 14 \tab 12 \tab \verb{000.000.000/000-00} \tab 1 \cr
+   \code{"caepf"} \tab CAEPF, individual employers (after the CEI) \tab 14 \tab 12 \tab \verb{000.000.000/000-00} \tab 1 \cr
    \code{"ie"} \tab Inscrição Estadual, with its state in \code{uf} \tab 8 to 14 \tab  \tab the state's \tab 1 or 2 \cr
 }
 
 
+The certidão is the matrícula of a birth, marriage or death certificate.
 The size is the number of values of a document; the base is the document
 without its check digits, what \code{\link[=doc_completar]{doc_completar()}} completes. A kind with
 one check has status codes 0, 1 and 3 only (see \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}).
