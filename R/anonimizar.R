@@ -27,7 +27,10 @@
 #' mask, so `doc_anonimizar(full) == doc_anonimizar(published)` joins a
 #' register that has the full numbers with one that was published masked.
 #' A masked value cannot be checked: its check digits are hidden. Any other
-#' text with an asterisk, such as another kind's mask, gives `NA`.
+#' text with an asterisk, such as another kind's mask, gives `NA`, and so
+#' does a text masked with any other mask character (`"###.444.777-##"`,
+#' full-width asterisks, bullets): its hidden digits are not known, and its
+#' kept digits must not be taken for a document.
 #'
 #' @param x Document values in any form [doc_validar()] reads, full or
 #'   masked: a character vector, a factor, a double, integer or
@@ -35,6 +38,7 @@
 #'   converted to R values first since the result is R strings anyway.
 #' @param tipo Kind of document: `"cpf"`, `"pis"` (or its names `"nis"`,
 #'   `"nit"`, `"pasep"`), `"cei"` or `"cns"`, in any case.
+#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   published mask of each value. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
@@ -46,25 +50,26 @@
 #' doc_anonimizar("100000000000007", tipo = "cns")
 #' @concept format and publish
 #' @export
-doc_anonimizar <- function(x, tipo = "cpf") {
-  tipo <- check_tipo(tipo)
-  if (!tipo %in% published_kinds) {
+doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE) {
+  if (is_kind_name(tipo, "cnpj")) {
     quintarel_abort(
       sprintf(
-        '`tipo` must be one of %s: "%s" has no published mask.',
-        paste0('"', published_kinds, '"', collapse = ", "), tipo
+        "`tipo` must be one of %s: a CNPJ is public and is not masked.",
+        paste0('"', masked_kinds, '"', collapse = ", ")
       ),
       "quintarel_error_tipo", sys.call()
     )
   }
+  tipo <- check_tipo(tipo, accepted = masked_kinds)
+  estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x)
   y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths
   hidden_first <- widths[[1L]]
   hidden_last <- widths[[length(widths)]]
 
-  full <- doc_normalizar(y, tipo)
-  full[!doc_validar(y, tipo)] <- NA_character_
+  full <- doc_normalizar(y, tipo, estrito = estrito)
+  full[!doc_validar(y, tipo, estrito = estrito)] <- NA_character_
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
     masked <- grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |

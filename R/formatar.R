@@ -27,8 +27,9 @@
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. `NA` where [doc_normalizar()] gives `NA`: a missing
 #'   value, or one that cannot be the kind (more values than the kind, a
-#'   letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
-#'   a negative, fractional or infinite number).
+#'   letter outside a CNPJ or in its check digits, a letter or digit outside
+#'   ASCII, a mask character, no value at all or, read strictly, fewer values
+#'   than the kind, a negative, fractional or infinite number).
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
 #' doc_formatar(11222333000181, tipo = "cnpj")
@@ -36,6 +37,7 @@
 #' doc_formatar("12030405061", tipo = "pis")
 #' doc_formatar("123456789012", tipo = "cei")
 #' doc_formatar("100000000000007", tipo = "cns")
+#' doc_formatar(c("NULL", "***.444.777-**"))
 #' doc_formatar("102385010671", tipo = "titulo")
 #' doc_formatar("00000026520054058100", tipo = "cnj")
 #' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
@@ -44,14 +46,15 @@
 #'              uf = c("SP", "SP", "MG"))
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf", uf = NULL) {
+doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE) {
   tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
   if (tipo == "ie") {
-    s <- normalize(x, tipo, sys.call(), uf)
+    s <- normalize(x, tipo, sys.call(), estrito, uf)
     return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))
   }
   check_no_uf(uf, tipo, sys.call())
-  apply_mask(normalize(x, tipo, sys.call()), kind_mask[[tipo]])
+  apply_mask(normalize(x, tipo, sys.call(), estrito), kind_mask[[tipo]])
 }
 
 # Canonical texts written in a mask (see mask_parts()). The canonical form

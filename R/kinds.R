@@ -91,7 +91,8 @@ kind_size <- structure(kind_table$size, names = kinds)
 kind_base_size <- structure(kind_table$base, names = kinds)
 kind_letters <- structure(kind_table$letters, names = kinds)
 kind_draw <- structure(kind_table$draw, names = kinds)
-published_kinds <- kinds[kind_table$published]
+# The kinds that name a person and have a published mask.
+masked_kinds <- kinds[kind_table$published]
 
 # A kind name is plain ASCII letters, as long as the shortest to the
 # longest name.

@@ -24,6 +24,24 @@
 #' zeros are added: `"22"` is invalid for every kind, although
 #' `doc_normalizar("22", "cei")`, `"000000000022"`, validates as a CEI.
 #'
+#' A text that holds a mask character is no document: publications hide
+#' digits behind one, as in `"***.444.777-**"`, and the digits left in view
+#' must not pass for a short document. The mask characters are `*` and `#`
+#' and, outside ASCII, the full-width asterisk and number sign (U+FF0A,
+#' U+FF03), the asterisk operator (U+2217), the bullet (U+2022) and the
+#' black circle (U+25CF). The check digits of a CNPJ are digits in both of
+#' its forms: a letter where they stand (as in `"NULL"`, read as
+#' `"0000000000NULL"`) makes the text no CNPJ.
+#'
+#' @section Strict reading:
+#' By default a text with fewer values than the kind is read with leading
+#' zeros, as a number that lost them: a register whose values lost their
+#' zeros needs it. It also lets a clerk's typo, such as `"944.276.482-9"`
+#' with a digit missing, validate as another person's number. With
+#' `estrito = TRUE` such a text is no document (`FALSE`, status 3), in every
+#' function that takes the argument. Numbers cannot hold leading zeros, so
+#' a number is always widened, read strictly or not.
+#'
 #' @param x Document values: a character vector (formatted or bare), a
 #'   factor (read by its labels), a double, integer or [bit64::integer64]
 #'   vector, each also marked with [I()]; a logical vector of `NA`s counts as
@@ -32,14 +50,17 @@
 #' @param tipo Kind of document, in any case: `"cpf"`, `"cnpj"` (numeric or
 #'   alphanumeric), `"pis"` (also as `"nis"`, `"nit"` or `"pasep"`),
 #'   `"cei"`, `"cns"`, `"titulo"`, `"cnh"`, `"renavam"`, `"certidao"`,
-#'   `"cnj"` or `"caepf"`. See [quintarel-tipos] for their sizes, masks and
-#'   rules.
+#'   `"cnj"`, `"caepf"` or `"ie"`. See [quintarel-tipos] for their sizes,
+#'   masks and rules.
 #' @param uf For `tipo = "ie"` only: the state of the values, the
 #'   abbreviation of one of the 27 states in any case (`"SP"`, `"sp"`), or a
 #'   character vector (or factor) of them as long as `x`, such as a
 #'   register's state column. A single unknown state is an error; in a
 #'   vector, an element whose state is missing or unknown is no document
 #'   (`FALSE`, status 3, `NA`). See [quintarel-ie].
+#' @param estrito `FALSE` (the default) to read a text with fewer values
+#'   than the kind with leading zeros; `TRUE` to make such a text no
+#'   document (see Strict reading). Numbers are always widened.
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
@@ -60,10 +81,14 @@
 #' # An accented letter is no digit; a no-break space and a dash are punctuation.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
+#' # A published mask is no document; nor is a text missing a digit, read strictly.
+#' doc_validar(c("***.001.082-**", "94427648290", "944.276.482-9"))
+#' doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 #' @concept validate
 #' @export
-doc_validar <- function(x, tipo = "cpf", uf = NULL) {
+doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE) {
   tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
   if (tipo == "ie") {
     y <- values_of(x, sys.call())
     out <- ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), FALSE)
@@ -71,10 +96,10 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL) {
   }
   check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_input(x), tipo, FALSE), sys.call()))
+    return(arrow_call(valida_ra(arrow_input(x), reading(tipo, estrito), FALSE), sys.call()))
   }
   y <- check_x(x)
-  out <- valida_ra(y, tipo, FALSE)
+  out <- valida_ra(y, reading(tipo, estrito), FALSE)
   if (!is.null(names(x))) names(out) <- names(x)
   out
 }
@@ -89,23 +114,28 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL) {
 #'   **Code** \tab **Meaning** \cr
 #'   0 \tab Valid: every check digit is right. \cr
 #'   1 \tab The first check failed: the first check digit of a CPF, CNPJ,
-#'     título, CNH or certidão, the only check digit of a PIS or CEI, the
-#'     weighted sum of a provisional CNS (first digit 7, 8 or 9), or the two
-#'     check digits of a CNJ number or a CAEPF, which are one check. \cr
+#'     título, CNH, certidão or two-digit Inscrição Estadual, the only check
+#'     digit of a PIS, CEI, RENAVAM or other Inscrição Estadual, the weighted
+#'     sum of a provisional CNS (first digit 7, 8 or 9), or the two check
+#'     digits of a CNJ number or a CAEPF, which are one check. \cr
 #'   2 \tab The first check passed and the second failed: the second check digit
-#'     of a CPF, CNPJ, título, CNH or certidão, or any of the last four
-#'     positions of a definitive CNS. \cr
+#'     of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
+#'     the last four positions of a definitive CNS. \cr
 #'   3 \tab Rejected before any check: missing, more values than the kind, a
-#'     letter outside a CNPJ, a letter or digit outside ASCII, a negative,
-#'     fractional or infinite number, fewer than two values, all values equal,
-#'     a CNS whose first digit is not 1, 2, 7, 8 or 9, a título whose state
-#'     code is not 01 to 28, or a number (double or `integer64`) of a kind
-#'     too long for one (certidão, CNJ). \cr
+#'     letter outside a CNPJ or in its check digits, a letter or digit outside
+#'     ASCII, a mask character, a negative, fractional or infinite number,
+#'     fewer than two values, fewer values than the kind when read strictly,
+#'     all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+#'     título whose state code is not 01 to 28, an Inscrição Estadual without
+#'     its state's prefix or of an unknown state, or a number (double or
+#'     `integer64`) of a kind too long for one (certidão, CNJ). \cr
 #' }
 #'
 #' @inheritParams doc_validar
-#' @return A data frame with `length(x)` rows, numbered from 1, and three
-#'   columns: `dado`, `x` itself with its names (a factor stays a factor,
+#' @return A data frame with `length(x)` rows and three columns. The rows
+#'   are named by `names(x)` when every element has a name and no two share
+#'   one, and numbered from 1 otherwise. `dado` is `x` itself without its
+#'   names (a factor stays a factor,
 #'   text never becomes one; a matrix or array loses its dimensions; Arrow
 #'   data becomes a nanoarrow vctr, which holds the values without making R
 #'   strings, a stream being read whole into it); `resultado`, as
@@ -117,33 +147,47 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL) {
 #'                    "111.111.111-11", NA))
 #' doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 #' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
-#' doc_diagnosticar(c("102385010671", "102385010171", "102385010672", "102385019971"),
+#' doc_diagnosticar(c("102385010671", "102385010681", "102385010672", "102385019971"),
 #'                  tipo = "titulo")
 #' @concept validate
 #' @export
-doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL) {
+doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE) {
   tipo <- check_tipo(tipo)
-  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
-  if (is_arrow(x) && tipo != "ie") {
-    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), tipo, TRUE), sys.call()))
+  estrito <- check_flag(estrito, "estrito")
+  if (tipo == "ie") {
+    if (is_arrow(x)) x <- arrow_vctr(x, sys.call())
+    y <- values_of(x, sys.call())
+    return(diagnosis_of(x, ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)))
   }
-  if (is_arrow(x)) x <- arrow_vctr(x, sys.call())
-  y <- if (is_arrow(x)) values_of(x, sys.call()) else check_x(x)
-  out <- if (tipo == "ie") {
-    ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)
+  check_no_uf(uf, tipo, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), reading(tipo, estrito), TRUE),
+                      sys.call()))
+  }
+  y <- check_x(x)
+  out <- valida_ra(y, reading(tipo, estrito), TRUE)
+  if (identical(y, x) && is.null(names(x))) {
+    return(out)
+  }
+  diagnosis_of(x, out)
+}
+
+# The diagnosis with `dado` as `x` was given, whatever form it was read in,
+# its names moved to the rows as data.frame() moves them; names that cannot
+# name rows (one missing or empty, two alike) leave the rows numbered.
+diagnosis_of <- function(x, out) {
+  dado <- x
+  if (!is.null(dim(dado))) dim(dado) <- NULL
+  names(dado) <- NULL
+  labels <- names(x)
+  rows <- if (!is.null(labels) && !anyNA(labels) && all(nzchar(labels)) &&
+                anyDuplicated(labels) == 0L) {
+    labels
   } else {
-    valida_ra(y, tipo, TRUE)
+    c(NA_integer_, -length(x))
   }
-  if (tipo == "ie" || !identical(y, x)) {
-    # `dado` is `x` as given, whatever form it was read in; the rows keep
-    # their plain numbers.
-    dado <- x
-    if (!is.null(dim(dado))) dim(dado) <- NULL
-    out <- structure(
-      list(dado = dado, resultado = .subset2(out, "resultado"),
-           erros = .subset2(out, "erros")),
-      row.names = c(NA_integer_, -length(x)), class = "data.frame"
-    )
-  }
-  out
+  structure(
+    list(dado = dado, resultado = .subset2(out, "resultado"), erros = .subset2(out, "erros")),
+    row.names = rows, class = "data.frame"
+  )
 }

@@ -4,7 +4,7 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf", uf = NULL)
+doc_formatar(x, tipo = "cpf", uf = NULL, estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -16,8 +16,8 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
-rules.}
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the
 abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
@@ -25,13 +25,18 @@ character vector (or factor) of them as long as \code{x}, such as a
 register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
 value, or one that cannot be the kind (more values than the kind, a
-letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
-a negative, fractional or infinite number).
+letter outside a CNPJ or in its check digits, a letter or digit outside
+ASCII, a mask character, no value at all or, read strictly, fewer values
+than the kind, a negative, fractional or infinite number).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
@@ -67,6 +72,7 @@ doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 doc_formatar("12030405061", tipo = "pis")
 doc_formatar("123456789012", tipo = "cei")
 doc_formatar("100000000000007", tipo = "cns")
+doc_formatar(c("NULL", "***.444.777-**"))
 doc_formatar("102385010671", tipo = "titulo")
 doc_formatar("00000026520054058100", tipo = "cnj")
 doc_formatar("10453901552013100012021000012321", tipo = "certidao")

@@ -4,7 +4,7 @@
 \alias{doc_validar}
 \title{Validate document numbers}
 \usage{
-doc_validar(x, tipo = "cpf", uf = NULL)
+doc_validar(x, tipo = "cpf", uf = NULL, estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -16,8 +16,8 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"} or \code{"caepf"}. See \link{quintarel-tipos} for their sizes, masks and
-rules.}
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the
 abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
@@ -25,6 +25,10 @@ character vector (or factor) of them as long as \code{x}, such as a
 register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A logical vector of \code{length(x)}, never \code{NA}: \code{TRUE} when every
@@ -56,7 +60,27 @@ outside ASCII skipped.
 Values all equal are judged as they are written, before the leading
 zeros are added: \code{"22"} is invalid for every kind, although
 \code{doc_normalizar("22", "cei")}, \code{"000000000022"}, validates as a CEI.
+
+A text that holds a mask character is no document: publications hide
+digits behind one, as in \code{"***.444.777-**"}, and the digits left in view
+must not pass for a short document. The mask characters are \code{*} and \verb{#}
+and, outside ASCII, the full-width asterisk and number sign (U+FF0A,
+U+FF03), the asterisk operator (U+2217), the bullet (U+2022) and the
+black circle (U+25CF). The check digits of a CNPJ are digits in both of
+its forms: a letter where they stand (as in \code{"NULL"}, read as
+\code{"0000000000NULL"}) makes the text no CNPJ.
 }
+\section{Strict reading}{
+
+By default a text with fewer values than the kind is read with leading
+zeros, as a number that lost them: a register whose values lost their
+zeros needs it. It also lets a clerk's typo, such as \code{"944.276.482-9"}
+with a digit missing, validate as another person's number. With
+\code{estrito = TRUE} such a text is no document (\code{FALSE}, status 3), in every
+function that takes the argument. Numbers cannot hold leading zeros, so
+a number is always widened, read strictly or not.
+}
+
 \examples{
 doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 doc_validar(c(11144477735, 1234567890))
@@ -73,6 +97,9 @@ doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
 # An accented letter is no digit; a no-break space and a dash are punctuation.
 doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
+# A published mask is no document; nor is a text missing a digit, read strictly.
+doc_validar(c("***.001.082-**", "94427648290", "944.276.482-9"))
+doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 }
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.

@@ -69,6 +69,9 @@ validators).
 \item RO: the old 9-digit form is read (the SINTEGRA page describes it).
 }
 
+\code{estrito} does not apply to Inscrição Estadual: several states have
+forms of different lengths, read as the longest one with leading zeros.
+
 A changed digit always fails a state's check digit when it is itself a
 check digit; a changed base digit can keep it where the rule maps two
 remainders to one digit (every "11 minus the remainder" state), where a

@@ -34,7 +34,8 @@ std::string type_name(const char* format) {
 }
 
 const char* const accepted_types =
-    "string, large_string, string_view, a dictionary of them, int32, int64, uint64 or double";
+    "string, large_string, string_view, a dictionary of them, int32, int64, uint64, double or "
+    "null";
 
 [[noreturn]] void refuse_type(const std::string& what) {
   throw quintarel_error_arrow_type("Arrow type " + what + " cannot hold document values: " +
@@ -117,6 +118,7 @@ ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_widt
   if (f == "l") return ArrowForm::int64;
   if (f == "L") return ArrowForm::uint64;
   if (f == "g") return ArrowForm::float64;
+  if (f == "n") return ArrowForm::null;
   refuse_type(type_name(schema->format) + (in_dictionary ? " in a dictionary" : ""));
 }
 
@@ -151,12 +153,16 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
   int64_t buffers_needed =
       c.form == ArrowForm::text32 || c.form == ArrowForm::text64 || c.form == ArrowForm::view
           ? 3
-          : 2;
+          : c.form == ArrowForm::null ? 0 : 2;
   if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
                                 : array->n_buffers != buffers_needed)
     invalid("its buffers do not match its type, " + type_name(schema->format));
   if (array->n_buffers > 0 && array->buffers == nullptr) invalid("its buffers are missing");
+  if (c.form == ArrowForm::null) return c;
   c.validity = static_cast<const uint8_t*>(buffer(array, 0));
+  // A null count says how many bits of the validity bitmap are off; with no
+  // bitmap to say which, the array breaks the format.
+  if (array->null_count > 0 && c.validity == nullptr) invalid("it counts nulls but has no validity bitmap");
   c.values = buffer(array, 1);
   if (c.form == ArrowForm::dictionary) {
     const ArrowArray* values = array->dictionary;
@@ -220,6 +226,8 @@ ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
   if (child->length < array->offset + array->length) invalid("a column is shorter than the record batch");
   ArrowColumn c = leaf(column, child, array->offset, array->length, false);
   c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
+  if (array->null_count > 0 && c.parent_validity == nullptr)
+    invalid("it counts nulls but has no validity bitmap");
   c.parent_offset = array->offset;
   return c;
 }
