@@ -109,24 +109,10 @@ ie_states <- data.frame(
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
 # all, or one per element. A single unknown state is an error; in a vector,
-# an unknown or missing state (NA) makes its element no document. States
-# written in upper case are matched at once; only the others are folded.
+# an unknown or missing state (NA) makes its element no document.
 check_ie_uf <- function(uf, n, call) {
-  if (is.factor(uf) && length(uf) > 1L && length(uf) == n) {
-    # A state column as a factor: its levels are matched, once each.
-    levels_code <- check_ie_uf(levels(uf), length(levels(uf)), call)
-    return(levels_code[as.integer(uf)])
-  }
-  if (is.factor(uf)) uf <- as.character(uf)
-  single <- is.character(uf) && length(uf) == 1L
-  code <- if (is.character(uf)) match(uf, ie_states$uf) else NA_integer_
-  if (is.character(uf)) {
-    other <- which(is.na(code))
-    other <- other[!is.na(uf[other])]
-    fold <- other[names_in(uf[other], "^[A-Za-z]{2}$", ie_states$uf, toupper)]
-    code[fold] <- match(toupper(uf[fold]), ie_states$uf)
-  }
-  if (!is.character(uf) || !(single || length(uf) == n) || (single && is.na(code))) {
+  code <- ie_state_codes(uf, n)
+  if (is.null(code) || (length(code) == 1L && is.na(code))) {
     quintarel_abort(
       paste0(
         "`uf` must be the state of every value of `x` for `tipo = \"ie\"`: the ",
@@ -136,6 +122,26 @@ check_ie_uf <- function(uf, n, call) {
       "quintarel_error_uf", call
     )
   }
+  code
+}
+
+# The rows of `ie_states` of `uf`, text or factor, one state or `n`; NULL
+# when `uf` is neither. A factor's levels are matched, once each.
+ie_state_codes <- function(uf, n) {
+  if (!(is.character(uf) || is.factor(uf)) || !(length(uf) %in% c(1L, n))) {
+    return(NULL)
+  }
+  if (is.factor(uf)) state_codes(levels(uf))[as.integer(uf)] else state_codes(uf)
+}
+
+# The rows of `ie_states` of the texts `uf`, NA for no state. States
+# written in upper case are matched at once; only the others are folded.
+state_codes <- function(uf) {
+  code <- match(uf, ie_states$uf)
+  other <- which(is.na(code))
+  other <- other[!is.na(uf[other])]
+  fold <- other[names_in(uf[other], "^[A-Za-z]{2}$", ie_states$uf, toupper)]
+  code[fold] <- match(toupper(uf[fold]), ie_states$uf)
   code
 }
 

@@ -42,19 +42,26 @@
 doc_integer64 <- function(x, tipo = NULL, estrito = FALSE) {
   estrito <- check_flag(estrito, "estrito")
   tipo <- check_strict_kind(tipo, estrito)
-  if (is_arrow(x) && !estrito && (is.null(tipo) || kind_size[[tipo]] <= 18L)) {
+  if (no_number_form(tipo)) {
+    return(with_names_of(bit64::as.integer64(rep(NA_real_, length(values_of(x, sys.call())))), x))
+  }
+  if (is_arrow(x) && !estrito) {
     return(arrow_call(converter_ra_(arrow_input(x)), sys.call()))
   }
   y <- values_of(x, sys.call())
-  if (!is.null(tipo) && kind_size[[tipo]] > 18L) {
-    # A certidão (32 digits) or a CNJ number (20) does not fit 64 bits.
-    return(with_names_of(bit64::as.integer64(rep(NA_real_, length(y))), x))
-  }
   if (is.factor(y)) y <- as.character(y)
   short <- NULL
   if (estrito && is.character(y)) {
     short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
   }
+  out <- converter_ra_(document_numbers(y))
+  if (length(short) > 0L) out[short] <- NA
+  with_names_of(out, x)
+}
+
+# Numbers as document numbers: a negative, fractional or infinite one, or
+# one of 2^63 or more, is missing.
+document_numbers <- function(y) {
   if (inherits(y, "integer64")) {
     negative <- which(y < 0L)
     if (length(negative) > 0L) y[negative] <- NA
@@ -63,9 +70,7 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE) {
     bad <- which(is.na(y) | !(y >= 0 & y < 2^63 & y == trunc(y)))
     if (length(bad) > 0L) y[bad] <- NA
   }
-  out <- converter_ra_(y)
-  if (length(short) > 0L) out[short] <- NA
-  with_names_of(out, x)
+  y
 }
 
 # The kind of a strict conversion: NULL is allowed only when not strict.
@@ -78,3 +83,6 @@ check_strict_kind <- function(tipo, estrito, call = sys.call(-1)) {
   }
   if (is.null(tipo)) tipo else check_tipo(tipo, call, accepted = identifiable_kinds)
 }
+
+# A certidão (32 digits) or a CNJ number (20) does not fit 64 bits.
+no_number_form <- function(tipo) !is.null(tipo) && kind_size[[tipo]] > 18L

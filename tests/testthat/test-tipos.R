@@ -117,6 +117,11 @@ test_that("certidão and CNJ numbers have no number form; the others widen their
   expect_identical(doc_completar(bit64::as.integer64("22005405810000"), "cnj"),
                    bit64::as.integer64(NA))
   expect_identical(doc_completar(1023850106, "titulo"), 102385010671)
+  expect_identical(doc_integer64(c("10453901552013100012021000012321", NA), "certidao"),
+                   bit64::as.integer64(c(NA, NA)))
+  expect_identical(doc_integer64("0000002-65.2005.4.05.8100", "cnj"), bit64::as.integer64(NA))
+  expect_identical(doc_integer64("1023 8501 06 71", "titulo"),
+                   bit64::as.integer64("102385010671"))
   expect_true(doc_validar(639884962, "renavam"))
   expect_true(doc_validar(3456789200107, "caepf"))
   expect_identical(doc_validar(c(58316794534, 3456789200107), "cnh"), c(TRUE, FALSE))
