@@ -14,7 +14,9 @@
 #' | CEI | `11.122.23334/43` | `**.122.23334/**` |
 #' | CNS | `100 0000 0000 0007` | `*** 0000 0000 ****` |
 #'
-#' A CNPJ names a company and is public: asking to mask one is an error.
+#' A CNPJ names a company and is public, and the other kinds (see
+#' [quintarel-tipos]) have no mask the government publishes them in: asking
+#' to mask one of them is an error.
 #'
 #' A value is either a full document, in any form that [doc_validar()]
 #' reads, which must be valid; or a value already masked, which is given
@@ -35,8 +37,8 @@
 #'   masked: a character vector, a factor, a double, integer or
 #'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
 #'   converted to R values first since the result is R strings anyway.
-#' @param tipo Kind of document: `"cpf"`, `"pis"`, `"cei"` or `"cns"`, in any
-#'   case.
+#' @param tipo Kind of document: `"cpf"`, `"pis"` (or its names `"nis"`,
+#'   `"nit"`, `"pasep"`), `"cei"` or `"cns"`, in any case.
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   published mask of each value. `NA` for a missing value, for a full value
@@ -52,7 +54,10 @@
 doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   if (is_kind_name(tipo, "cnpj")) {
     quintarel_abort(
-      '`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.',
+      sprintf(
+        "`tipo` must be one of %s: a CNPJ is public and is not masked.",
+        paste0('"', masked_kinds, '"', collapse = ", ")
+      ),
       "quintarel_error_tipo", sys.call()
     )
   }
@@ -65,8 +70,8 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   hidden_first <- widths[[1L]]
   hidden_last <- widths[[length(widths)]]
 
-  full <- doc_normalizar(y, tipo, estrito)
-  full[!doc_validar(y, tipo, estrito)] <- NA_character_
+  full <- doc_normalizar(y, tipo, estrito = estrito)
+  full[!doc_validar(y, tipo, estrito = estrito)] <- NA_character_
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
     masked <- grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |
@@ -92,9 +97,6 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   )
   with_names_of(out, x)
 }
-
-# The kinds that name a person, and so have a published mask.
-masked_kinds <- c("cpf", "pis", "cei", "cns")
 
 # The published mask of `tipo` as a pattern: asterisks for the first and
 # last groups, digits for the others, with or without the separators.

@@ -1,10 +1,3 @@
-kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
-
-# Positions of a complete document and of its base (the document without its
-# check digits) for each kind.
-kind_size <- c(cpf = 11L, cnpj = 14L, pis = 11L, cei = 12L, cns = 15L)
-kind_base_size <- c(cpf = 9L, cnpj = 12L, pis = 10L, cei = 11L, cns = 11L)
-
 quintarel_abort <- function(message, class, call) {
   stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
 }
@@ -24,7 +17,7 @@ check_tipo <- function(tipo, call = sys.call(-1), accepted = kinds) {
 # its encoding, and a kind name is plain ASCII anyway.
 is_kind_name <- function(tipo, accepted = kinds) {
   is.character(tipo) && length(tipo) == 1L && !is.na(tipo) &&
-    grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) && tolower(tipo) %in% accepted
+    grepl(kind_name_pattern, tipo, useBytes = TRUE) && tolower(tipo) %in% accepted
 }
 
 # The kind argument of the validation routine: the kind name, and the

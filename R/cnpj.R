@@ -32,8 +32,8 @@ doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
-  s <- unname(doc_normalizar(y, "cnpj", estrito))
-  s[!doc_validar(y, "cnpj", estrito)] <- NA_character_
+  s <- unname(doc_normalizar(y, "cnpj", estrito = estrito))
+  s[!doc_validar(y, "cnpj", estrito = estrito)] <- NA_character_
   ordem <- substr(s, 9L, 12L)
   structure(
     list(basico = substr(s, 1L, 8L), ordem = ordem, dv = substr(s, 13L, 14L),

@@ -5,10 +5,16 @@
 #'
 #' A base is the document without its check digits: 9 digits for a CPF, 12
 #' values for a CNPJ (digits, and letters A to Z), 10 digits for a PIS, 11
-#' for a CEI and 11 for a definitive CNS. It is read like [doc_validar()]
-#' reads a value: punctuation is skipped and a shorter base gets leading
-#' zeros. A longer value, up to the kind's size, is cut to the base, so the
-#' check digits of a complete document are computed again; a value with more
+#' for a CEI and 11 for a definitive CNS; for the other kinds see
+#' [quintarel-tipos]. A CNJ base is the number without its check digits
+#' (`NNNNNNN AAAA J TR OOOO`), which are inserted after the sequential
+#' number; a título base must carry a state code from 01 to 28; an
+#' Inscrição Estadual base is the number without its check digits, wherever
+#' the state puts them (SP's first one is the ninth digit). It is read
+#' like [doc_validar()] reads a value: punctuation is skipped and a shorter
+#' base gets leading zeros. A longer value, up to the kind's size, is cut to
+#' the base (for a CNJ number, its check digits are taken out of the
+#' middle), so the check digits of a complete document are computed again; a value with more
 #' values than the kind's size is no document and gives `NA`. Only
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
@@ -31,15 +37,31 @@
 #' doc_completar(123456789)
 #' doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 #' doc_completar("10000000000", tipo = "cns")
+#' doc_completar("1023850106", tipo = "titulo")
+#' doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
+#' doc_completar(c("1100424911", "06230790400"), "ie", uf = c("SP", "MG"))
 #' doc_completar("123456789012345678901234567890")
 #' @concept repair
 #' @export
-doc_completar <- function(x, tipo = "cpf", coluna = NULL) {
+doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   tipo <- check_tipo(tipo)
+  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   coluna <- check_coluna(coluna, x, sys.call())
   y <- if (is_arrow(x)) arrow_as_vector(x, sys.call(), coluna) else x
   y <- check_x(y)
   if (is.factor(y)) y <- as.character(y)
+  if (tipo == "ie") {
+    states <- check_ie_uf(uf, length(y), sys.call())
+    none <- y
+    none[] <- NA
+    y <- by_state(y, states, none, function(v, s) {
+      v <- v[]
+      generate_digit(v, ie_kind(s))
+      if (is.character(v)) v <- ie_normalize(v, match(s, ie_states$uf))
+      v
+    })
+    return(with_names_of(y, x))
+  }
   # The routine writes into the vector it is given: hand it a copy of its own.
   y <- y[]
   generate_digit(y, tipo)

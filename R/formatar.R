@@ -11,6 +11,13 @@
 #' | PIS | `000.00000.00-0` |
 #' | CEI | `00.000.00000/00` |
 #' | CNS | `000 0000 0000 0000` |
+#' | NIS, NIT, PASEP | as PIS |
+#' | Título | `0000 0000 0000` |
+#' | CNH, RENAVAM | `00000000000` (their issuers print the bare digits) |
+#' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
+#' | CNJ | `0000000-00.0000.0.00.0000` |
+#' | CAEPF | `000.000.000/000-00` |
+#' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
 #'
 #' Like [doc_normalizar()], it does not judge check digits, and its result
 #' is made of R strings, which cost far more than the checks on a large
@@ -31,27 +38,31 @@
 #' doc_formatar("123456789012", tipo = "cei")
 #' doc_formatar("100000000000007", tipo = "cns")
 #' doc_formatar(c("NULL", "***.444.777-**"))
+#' doc_formatar("102385010671", tipo = "titulo")
+#' doc_formatar("00000026520054058100", tipo = "cnj")
+#' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_formatar("3456789200107", tipo = "caepf")
+#' doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+#'              uf = c("SP", "SP", "MG"))
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
+doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  s <- normalize(x, tipo, sys.call(), estrito, coluna)
-  mask <- kind_mask[[tipo]]
-  groups <- paste0("(.{", mask$widths, "})", collapse = "")
-  refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")
-  # The canonical form has exactly the mask's positions, so the pattern fits
-  # every value that is not NA, and sub() keeps NA and names as they are.
-  sub(paste0("^", groups, "$"), refs, s, perl = TRUE)
+  if (tipo == "ie") {
+    s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
+    return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))
+  }
+  check_no_uf(uf, tipo, sys.call())
+  apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])
 }
 
-# Width of each group of the mask, and the separator after each group but
-# the last.
-kind_mask <- list(
-  cpf = list(widths = c(3L, 3L, 3L, 2L), separators = c(".", ".", "-")),
-  cnpj = list(widths = c(2L, 3L, 3L, 4L, 2L), separators = c(".", ".", "/", "-")),
-  pis = list(widths = c(3L, 5L, 2L, 1L), separators = c(".", ".", "-")),
-  cei = list(widths = c(2L, 3L, 5L, 2L), separators = c(".", ".", "/")),
-  cns = list(widths = c(3L, 4L, 4L, 4L), separators = c(" ", " ", " "))
-)
+# Canonical texts written in a mask (see mask_parts()). The canonical form
+# has exactly the mask's positions, so the pattern fits every value that is
+# not NA, and sub() keeps NA and names as they are.
+apply_mask <- function(s, mask) {
+  groups <- paste0("(.{", mask$widths, "})", collapse = "")
+  refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")
+  sub(paste0("^", groups, "$"), refs, s, perl = TRUE)
+}

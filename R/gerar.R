@@ -19,9 +19,12 @@
 #'
 #' With `uf`, every CPF belongs to the fiscal region that holds that state
 #' (see [doc_regiao_fiscal()]): its ninth digit is the region's, and the
-#' eight before it are drawn uniformly. Only a CPF names a region: `uf` with
-#' any other `tipo` is an error. With `uf = NULL` the draw is the same as
-#' without the argument, for the same seed.
+#' eight before it are drawn uniformly; every título carries the code of that
+#' state (see [doc_uf_titulo()]). Without it a título has any state code,
+#' abroad included. Only a CPF and a título name a state: `uf` with any
+#' other `tipo` is an error. With `uf = NULL` the draw is the same as
+#' without the argument, for the same seed. A certidão or a CNJ number is
+#' drawn digit by digit, as text.
 #'
 #' @param n Number of documents: a single non-negative whole number.
 #' @inheritParams doc_validar
@@ -37,7 +40,8 @@
 #'   strings first either way.
 #' @param uf `NULL` (the default) for CPFs of any region, or the
 #'   abbreviation of one of the 27 states, in any case (`"SP"`, `"sp"`), for
-#'   CPFs of the fiscal region that holds it.
+#'   CPFs of the fiscal region that holds it or títulos of that state. For
+#'   `tipo = "ie"` it is required: the state whose rule the numbers follow.
 #' @return A character vector of `n` valid documents (or, with `arrow =
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
 #'   bare text of exactly the kind's size, or the mask of the kind when
@@ -51,6 +55,9 @@
 #' doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
 #' doc_gerar(3, formatado = TRUE, arrow = TRUE)
 #' doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
+#' doc_gerar(2, tipo = "titulo", uf = "MG", formatado = TRUE)
+#' doc_gerar(1, tipo = "cnj", formatado = TRUE)
+#' doc_gerar(2, tipo = "ie", uf = "SP", formatado = TRUE)
 #' @concept generate
 #' @export
 doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
@@ -60,7 +67,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
   formatado <- check_flag(formatado, "formatado")
   alfanumerico <- check_flag(alfanumerico, "alfanumerico")
   arrow <- check_flag(arrow, "arrow")
-  if (alfanumerico && tipo != "cnpj") {
+  if (alfanumerico && !kind_letters[[tipo]]) {
     quintarel_abort(
       sprintf(
         '`alfanumerico = TRUE` needs `tipo = "cnpj"`, not "%s": only a CNPJ has letters.',
@@ -69,19 +76,13 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
       "quintarel_error_alfanumerico", sys.call()
     )
   }
-  draw <- if (alfanumerico) draw_alphanumeric else draw_number
-  if (!is.null(uf)) {
-    uf <- check_uf(uf, sys.call())
-    if (tipo != "cpf") {
-      quintarel_abort(
-        sprintf('`uf` needs `tipo = "cpf"`, not "%s": only a CPF names a fiscal region.', tipo),
-        "quintarel_error_uf", sys.call()
-      )
-    }
-    draw <- draw_region(region_digit[[uf]])
+  if (tipo == "ie") {
+    return(draw_ie_numbers(n, check_ie_uf(uf, 1L, sys.call()), formatado, arrow))
   }
+  draw <- if (alfanumerico) draw_alphanumeric else draw_base
+  if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())
   out <- draw_valid(n, tipo, draw, letters = alfanumerico)
-  if (arrow && !alfanumerico) {
+  if (arrow && is.double(out)) {
     return(number_texts_array(out, tipo, formatado))
   }
   out <- if (formatado) doc_formatar(out, tipo) else doc_normalizar(out, tipo)
@@ -94,12 +95,12 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
 # number with all its digits equal, which validation rejects, and, when
 # `letters` is TRUE, a base without a letter. Both are rare, so the loop
 # almost always ends after one pass.
-draw_valid <- function(n, tipo, draw, letters) {
+draw_valid <- function(n, tipo, draw, letters, uf = NULL) {
   out <- if (letters) character(n) else double(n)
   todo <- seq_len(n)
   while (length(todo) > 0L) {
-    docs <- doc_completar(draw(length(todo), tipo), tipo)
-    ok <- doc_validar(docs, tipo)
+    docs <- doc_completar(draw(length(todo), tipo), tipo, uf = uf)
+    ok <- doc_validar(docs, tipo, uf = uf)
     if (letters) ok <- ok & grepl("[A-Z]", docs, perl = TRUE)
     out[todo[ok]] <- docs[ok]
     todo <- todo[!ok]
@@ -147,15 +148,36 @@ number_texts_array <- function(x, tipo, formatado) {
 
 # A numeric base is drawn as one whole number, uniform over all bases of the
 # kind: the same distribution as drawing each digit, and far fewer strings
-# to build. Completion and the canonical form then work on numbers.
-draw_number <- function(n, tipo) {
+# to build. Completion and the canonical form then work on numbers. A base
+# too long for an exact double is drawn as text, digit by digit.
+draw_base <- function(n, tipo) {
   width <- kind_base_size[[tipo]]
-  if (tipo == "cns") {
+  switch(kind_draw[[tipo]],
     # Only a definitive CNS, first digit 1 or 2, is made from a base.
-    return(sample.int(2L, n, replace = TRUE) * 10^(width - 1L) +
-             (sample.int(10^(width - 1L), n, replace = TRUE) - 1))
+    cns = sample.int(2L, n, replace = TRUE) * 10^(width - 1L) +
+      (sample.int(10^(width - 1L), n, replace = TRUE) - 1),
+    titulo = draw_titulo(NULL)(n, tipo),
+    digits = draw_digits(n, width),
+    sample.int(10^width, n, replace = TRUE) - 1
+  )
+}
+
+draw_digits <- function(n, width) {
+  drawn <- matrix(as.character(sample.int(10L, n * width, replace = TRUE) - 1L), nrow = n)
+  do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+}
+
+# Título bases: an 8-digit sequence and the code of `uf`, or of any state
+# (abroad included) when `uf` is NULL.
+draw_titulo <- function(uf) {
+  function(n, tipo) {
+    code <- if (is.null(uf)) {
+      sample.int(length(titulo_states), n, replace = TRUE)
+    } else {
+      rep(match(uf, titulo_states), n)
+    }
+    (sample.int(1e8, n, replace = TRUE) - 1) * 100 + code
   }
-  sample.int(10^width, n, replace = TRUE) - 1
 }
 
 # CPF bases of one fiscal region: eight digits drawn as one whole number,
@@ -169,4 +191,28 @@ draw_alphanumeric <- function(n, tipo) {
   symbols <- c(0:9, LETTERS)
   drawn <- matrix(symbols[sample.int(36L, n * width, replace = TRUE)], nrow = n)
   do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+}
+
+# How a base of a kind that names a state is drawn for the state `uf`.
+draw_of_state <- function(tipo, uf, call) {
+  uf <- check_uf(uf, call)
+  if (!tipo %in% c("cpf", "titulo")) {
+    quintarel_abort(
+      sprintf(
+        '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
+        tipo
+      ),
+      "quintarel_error_uf", call
+    )
+  }
+  if (tipo == "cpf") draw_region(region_digit[[uf]]) else draw_titulo(uf)
+}
+
+# `n` Inscrições Estaduais of the state in row `code` of `ie_states`.
+draw_ie_numbers <- function(n, code, formatado, arrow) {
+  uf <- ie_states$uf[[code]]
+  out <- draw_valid(n, "ie", draw_ie(uf), letters = FALSE, uf = uf)
+  out <- if (formatado) doc_formatar(out, "ie", uf) else doc_normalizar(out, "ie", uf)
+  if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
+  out
 }

@@ -44,7 +44,7 @@ doc_identificar <- function(x, tipos = c("cpf", "cnpj"), estrito = FALSE, coluna
   y <- if (is_arrow(x)) x else check_x(x)
   out <- NULL
   for (k in tipos) {
-    valid <- arrow_call(doc_validar(y, k, estrito), call)
+    valid <- arrow_call(doc_validar(y, k, estrito = estrito), call)
     if (is.null(out)) out <- rep(NA_character_, length(valid))
     out[is.na(out) & valid] <- k
     if (!anyNA(out)) break
@@ -54,10 +54,11 @@ doc_identificar <- function(x, tipos = c("cpf", "cnpj"), estrito = FALSE, coluna
 
 check_tipos <- function(tipos, call = sys.call(-1)) {
   if (!is.character(tipos) || length(tipos) == 0L ||
-      !all(names_in(tipos, "^[A-Za-z]{3,4}$", kinds, tolower))) {
+      !all(names_in(tipos, kind_name_pattern, identifiable_kinds, tolower))) {
     quintarel_abort(
       sprintf(
-        "`tipos` must name one or more of %s.", paste0('"', kinds, '"', collapse = ", ")
+        "`tipos` must name one or more of %s.",
+        paste0('"', identifiable_kinds, '"', collapse = ", ")
       ),
       "quintarel_error_tipos", call
     )

@@ -21,9 +21,11 @@
 #' @param x Document values: a character vector (formatted or bare), a
 #'   factor (read by its labels), a double, integer or [bit64::integer64]
 #'   vector, or Arrow data (see [quintarel-arrow]).
-#' @param tipo `NULL` (the default), or the kind whose size a text is
-#'   compared with when read strictly: `"cpf"`, `"cnpj"`, `"pis"`, `"cei"` or
-#'   `"cns"`, in any case. Read only with `estrito = TRUE`, which needs it.
+#' @param tipo `NULL` (the default), or the kind of the values, in any case:
+#'   any kind of [quintarel-tipos] but `"ie"`. With `estrito = TRUE`, which
+#'   needs it, a text is compared with its size. A certidão (32 digits) or a
+#'   CNJ number (20) has no 64-bit form: with `tipo = "certidao"` or
+#'   `"cnj"` every value gives `NA`.
 #' @param estrito `FALSE` (the default) to convert every text by its digits;
 #'   `TRUE` to give `NA` for a text with fewer values than `tipo` (see
 #'   [doc_validar()]). Numbers are always converted.
@@ -41,6 +43,10 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
   tipo <- check_strict_kind(tipo, estrito)
   coluna <- check_coluna(coluna, x, sys.call())
+  if (no_number_form(tipo)) {
+    y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
+    return(with_names_of(bit64::as.integer64(rep(NA_real_, length(y))), x))
+  }
   if (is_arrow(x) && !estrito) {
     return(arrow_by_column(x, coluna, converter_ra_, bit64::integer64(0), sys.call()))
   }
@@ -50,6 +56,14 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   if (estrito && is.character(y)) {
     short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
   }
+  out <- converter_ra_(document_numbers(y))
+  if (length(short) > 0L) out[short] <- NA
+  with_names_of(out, x)
+}
+
+# Numbers as document numbers: a negative, fractional or infinite one, or
+# one of 2^63 or more, is missing.
+document_numbers <- function(y) {
   if (inherits(y, "integer64")) {
     negative <- which(y < 0L)
     if (length(negative) > 0L) y[negative] <- NA
@@ -58,9 +72,7 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
     bad <- which(is.na(y) | !(y >= 0 & y < 2^63 & y == trunc(y)))
     if (length(bad) > 0L) y[bad] <- NA
   }
-  out <- converter_ra_(y)
-  if (length(short) > 0L) out[short] <- NA
-  with_names_of(out, x)
+  y
 }
 
 # The kind of a strict conversion: NULL is allowed only when not strict.
@@ -71,5 +83,8 @@ check_strict_kind <- function(tipo, estrito, call = sys.call(-1)) {
       "quintarel_error_tipo", call
     )
   }
-  if (is.null(tipo)) tipo else check_tipo(tipo, call)
+  if (is.null(tipo)) tipo else check_tipo(tipo, call, accepted = identifiable_kinds)
 }
+
+# A certidão (32 digits) or a CNJ number (20) does not fit 64 bits.
+no_number_form <- function(tipo) !is.null(tipo) && kind_size[[tipo]] > 18L

@@ -46,25 +46,28 @@
 #' doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
+doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo)
+  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  normalize(x, tipo, sys.call(), estrito, coluna)
+  normalize(x, tipo, sys.call(), estrito, uf, coluna)
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions
 # built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call, estrito = FALSE, coluna = NULL) {
+normalize <- function(x, tipo, call, estrito = FALSE, uf = NULL, coluna = NULL) {
   y <- if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x
   y <- check_x(y, call)
   size <- kind_size[[tipo]]
-  out <- if (inherits(y, "integer64")) {
+  out <- if (tipo == "ie") {
+    ie_normalize(y, check_ie_uf(uf, length(y), call))
+  } else if (inherits(y, "integer64")) {
     pad_digits(as.character(y), size)
   } else if (is.double(y)) {
     normalize_double(as.double(y), size)
   } else {
-    normalize_text(as.character(y), size, letters = tipo == "cnpj", strict = estrito)
+    normalize_text(as.character(y), size, letters = kind_letters[[tipo]], strict = estrito)
   }
   with_names_of(out, x)
 }

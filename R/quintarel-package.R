@@ -1,7 +1,9 @@
 #' quintarel: Brazilian document numbers, checked to the last digit
 #'
-#' Validates CPF, CNPJ (numeric and alphanumeric), PIS, CEI and CNS numbers
-#' against their check digits, says which check failed, completes bases with
+#' Validates CPF, CNPJ (numeric and alphanumeric), PIS (NIS, NIT, PASEP),
+#' CEI, CNS, título de eleitor, CNH, RENAVAM, certidão, CNJ case numbers,
+#' CAEPF and Inscrição Estadual numbers (see [quintarel-tipos] and
+#' [quintarel-ie]) against their check digits, says which check failed, completes bases with
 #' their check digits, converts document texts to `integer64`, writes
 #' documents in a canonical form or in the usual masks and generates random
 #' valid ones.
@@ -31,7 +33,7 @@
 #'   numbers in, such as `***.444.777-**` for a CPF, from full or already
 #'   masked values, so that published and full registers can be joined.
 #' * [doc_regiao_fiscal()]: the states of the fiscal region that issued a
-#'   CPF.
+#'   CPF; [doc_uf_titulo()] the state that issued a título de eleitor.
 #'
 #' Large registers:
 #' * [quintarel-arrow]: Arrow arrays and streams (from nanoarrow, arrow or

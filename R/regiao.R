@@ -45,8 +45,8 @@ doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
-  s <- doc_normalizar(y, "cpf", estrito)
-  s[!doc_validar(y, "cpf", estrito)] <- NA_character_
+  s <- doc_normalizar(y, "cpf", estrito = estrito)
+  s[!doc_validar(y, "cpf", estrito = estrito)] <- NA_character_
   ninth <- substr(s, 9L, 9L)
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
@@ -84,4 +84,37 @@ check_uf <- function(uf, call = sys.call(-1)) {
     )
   }
   toupper(uf)
+}
+
+#' The state of a título de eleitor
+#'
+#' `doc_uf_titulo()` gives, for every valid título de eleitor of `x`, the
+#' state it was issued in: the two digits before the check digits are the
+#' state's code (01 SP, 02 MG, 03 RJ, ... 27 TO), and 28 is for voters
+#' abroad, given as `"ZZ"`, the code the electoral courts use.
+#'
+#' A function of its own rather than an argument of [doc_regiao_fiscal()]:
+#' a título names one state, where the state issued it; a CPF names a fiscal
+#' region of several states, where it was first registered. The two answers
+#' mean different things and are not one column.
+#'
+#' @param x Título values in any form [doc_validar()] reads: a character
+#'   vector (formatted or bare), a factor, a double, integer or
+#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
+#'   converted to R values first since the result is R strings anyway.
+#' @return A character vector of `length(x)` that keeps `names(x)`: the
+#'   state's abbreviation, `"ZZ"` for abroad. `NA` for a missing value and
+#'   for every value that is not a valid título.
+#' @examples
+#' doc_uf_titulo(c("1023 8501 06 71", "905929810116", "102385010672", NA))
+#' doc_uf_titulo(c(mg = 4356870906))
+#' @concept format and publish
+#' @export
+doc_uf_titulo <- function(x) {
+  x <- arrow_reusable(x)
+  y <- values_of(x, sys.call())
+  s <- doc_normalizar(y, "titulo")
+  s[!doc_validar(y, "titulo")] <- NA_character_
+  out <- titulo_states[as.integer(substr(s, 9L, 10L))]
+  with_names_of(out, x)
 }

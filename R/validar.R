@@ -47,8 +47,17 @@
 #'   vector, each also marked with [I()]; a logical vector of `NA`s counts as
 #'   missing values. Or Arrow data, read straight from its buffers without
 #'   making R strings: see [quintarel-arrow].
-#' @param tipo Kind of document: `"cpf"`, `"cnpj"` (numeric or
-#'   alphanumeric), `"pis"`, `"cei"` or `"cns"`, in any case.
+#' @param tipo Kind of document, in any case: `"cpf"`, `"cnpj"` (numeric or
+#'   alphanumeric), `"pis"` (also as `"nis"`, `"nit"` or `"pasep"`),
+#'   `"cei"`, `"cns"`, `"titulo"`, `"cnh"`, `"renavam"`, `"certidao"`,
+#'   `"cnj"`, `"caepf"` or `"ie"`. See [quintarel-tipos] for their sizes,
+#'   masks and rules.
+#' @param uf For `tipo = "ie"` only: the state of the values, the
+#'   abbreviation of one of the 27 states in any case (`"SP"`, `"sp"`), or a
+#'   character vector (or factor) of them as long as `x`, such as a
+#'   register's state column. A single unknown state is an error; in a
+#'   vector, an element whose state is missing or unknown is no document
+#'   (`FALSE`, status 3, `NA`). See [quintarel-ie].
 #' @param estrito `FALSE` (the default) to read a text with fewer values
 #'   than the kind with leading zeros; `TRUE` to make such a text no
 #'   document (see Strict reading). Numbers are always widened.
@@ -64,6 +73,14 @@
 #' doc_validar(c(11144477735, 1234567890))
 #' doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 #' doc_validar("120.30405.06-1", tipo = "PIS")
+#' doc_validar(c("1023 8501 06 71", "905929810106"), tipo = "titulo")
+#' doc_validar(c("58316794534", "33790075108"), tipo = "cnh")
+#' doc_validar(c("00639884962", "639884962"), tipo = "renavam")
+#' doc_validar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_validar("0000002-65.2005.4.05.8100", tipo = "cnj")
+#' doc_validar("034.567.892/001-07", tipo = "caepf")
+#' doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
+#'             uf = c("SP", "MG", "MG"))
 #' # An accented letter is no digit; a no-break space and a dash are punctuation.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
@@ -72,10 +89,16 @@
 #' doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 #' @concept validate
 #' @export
-doc_validar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
+doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (tipo == "ie") {
+    y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
+    out <- ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), FALSE)
+    return(with_names_of(out, x))
+  }
+  check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {
     kind <- reading(tipo, estrito)
     return(arrow_by_column(x, coluna, function(a) valida_ra(a, kind, FALSE), logical(0),
@@ -96,16 +119,22 @@ doc_validar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
 #' \tabular{rl}{
 #'   **Code** \tab **Meaning** \cr
 #'   0 \tab Valid: every check digit is right. \cr
-#'   1 \tab The first check failed: the first check digit of a CPF or CNPJ, the
-#'     only check digit of a PIS or CEI, the weighted sum of a provisional CNS
-#'     (first digit 7, 8 or 9). \cr
+#'   1 \tab The first check failed: the first check digit of a CPF, CNPJ,
+#'     título, CNH, certidão or two-digit Inscrição Estadual, the only check
+#'     digit of a PIS, CEI, RENAVAM or other Inscrição Estadual, the weighted
+#'     sum of a provisional CNS (first digit 7, 8 or 9), or the two check
+#'     digits of a CNJ number or a CAEPF, which are one check. \cr
 #'   2 \tab The first check passed and the second failed: the second check digit
-#'     of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
+#'     of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
+#'     the last four positions of a definitive CNS. \cr
 #'   3 \tab Rejected before any check: missing, more values than the kind, a
 #'     letter outside a CNPJ or in its check digits, a letter or digit outside
 #'     ASCII, a mask character, a negative, fractional or infinite number,
 #'     fewer than two values, fewer values than the kind when read strictly,
-#'     all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+#'     all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+#'     título whose state code is not 01 to 28, an Inscrição Estadual without
+#'     its state's prefix or of an unknown state, or a number (double or
+#'     `integer64`) of a kind too long for one (certidão, CNJ). \cr
 #' }
 #'
 #' @inheritParams doc_validar
@@ -124,12 +153,20 @@ doc_validar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
 #'                    "111.111.111-11", NA))
 #' doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 #' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
+#' doc_diagnosticar(c("102385010671", "102385010681", "102385010672", "102385019971"),
+#'                  tipo = "titulo")
 #' @concept validate
 #' @export
-doc_diagnosticar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
+doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (tipo == "ie") {
+    if (is_arrow(x)) x <- arrow_vctr(x, sys.call(), coluna)
+    y <- values_of(x, sys.call())
+    return(diagnosis_of(x, ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)))
+  }
+  check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {
     return(arrow_call(valida_ra(arrow_vctr(x, sys.call(), coluna), reading(tipo, estrito), TRUE),
                       sys.call()))

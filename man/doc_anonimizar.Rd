@@ -12,8 +12,8 @@ masked: a character vector, a factor, a double, integer or
 \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}),
 converted to R values first since the result is R strings anyway.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"}, \code{"cei"} or \code{"cns"}, in any
-case.}
+\item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"} (or its names \code{"nis"},
+\code{"nit"}, \code{"pasep"}), \code{"cei"} or \code{"cns"}, in any case.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
@@ -46,7 +46,9 @@ hidden, the groups between them kept.
 }
 
 
-A CNPJ names a company and is public: asking to mask one is an error.
+A CNPJ names a company and is public, and the other kinds (see
+\link{quintarel-tipos}) have no mask the government publishes them in: asking
+to mask one of them is an error.
 
 A value is either a full document, in any form that \code{\link[=doc_validar]{doc_validar()}}
 reads, which must be valid; or a value already masked, which is given

@@ -4,7 +4,7 @@
 \alias{doc_completar}
 \title{Complete document bases with their check digits}
 \usage{
-doc_completar(x, tipo = "cpf", coluna = NULL)
+doc_completar(x, tipo = "cpf", uf = NULL, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -13,8 +13,18 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is
@@ -37,10 +47,16 @@ returns the complete documents.
 \details{
 A base is the document without its check digits: 9 digits for a CPF, 12
 values for a CNPJ (digits, and letters A to Z), 10 digits for a PIS, 11
-for a CEI and 11 for a definitive CNS. It is read like \code{\link[=doc_validar]{doc_validar()}}
-reads a value: punctuation is skipped and a shorter base gets leading
-zeros. A longer value, up to the kind's size, is cut to the base, so the
-check digits of a complete document are computed again; a value with more
+for a CEI and 11 for a definitive CNS; for the other kinds see
+\link{quintarel-tipos}. A CNJ base is the number without its check digits
+(\verb{NNNNNNN AAAA J TR OOOO}), which are inserted after the sequential
+number; a título base must carry a state code from 01 to 28; an
+Inscrição Estadual base is the number without its check digits, wherever
+the state puts them (SP's first one is the ninth digit). It is read
+like \code{\link[=doc_validar]{doc_validar()}} reads a value: punctuation is skipped and a shorter
+base gets leading zeros. A longer value, up to the kind's size, is cut to
+the base (for a CNJ number, its check digits are taken out of the
+middle), so the check digits of a complete document are computed again; a value with more
 values than the kind's size is no document and gives \code{NA}. Only
 definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 base gives \code{NA}.
@@ -54,6 +70,9 @@ doc_completar(c("111.444.777", "123456789", "12345678", NA))
 doc_completar(123456789)
 doc_completar(c("11.222.333/0001", "A1B2C3D40001"), tipo = "cnpj")
 doc_completar("10000000000", tipo = "cns")
+doc_completar("1023850106", tipo = "titulo")
+doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
+doc_completar(c("1100424911", "06230790400"), "ie", uf = c("SP", "MG"))
 doc_completar("123456789012345678901234567890")
 }
 \concept{repair}

@@ -4,7 +4,7 @@
 \alias{doc_diagnosticar}
 \title{Diagnose document numbers}
 \usage{
-doc_diagnosticar(x, tipo = "cpf", estrito = FALSE, coluna = NULL)
+doc_diagnosticar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -13,8 +13,18 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
@@ -45,16 +55,22 @@ says which check failed.
 \tabular{rl}{
 \strong{Code} \tab \strong{Meaning} \cr
 0 \tab Valid: every check digit is right. \cr
-1 \tab The first check failed: the first check digit of a CPF or CNPJ, the
-only check digit of a PIS or CEI, the weighted sum of a provisional CNS
-(first digit 7, 8 or 9). \cr
+1 \tab The first check failed: the first check digit of a CPF, CNPJ,
+título, CNH, certidão or two-digit Inscrição Estadual, the only check
+digit of a PIS, CEI, RENAVAM or other Inscrição Estadual, the weighted
+sum of a provisional CNS (first digit 7, 8 or 9), or the two check
+digits of a CNJ number or a CAEPF, which are one check. \cr
 2 \tab The first check passed and the second failed: the second check digit
-of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
+of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
+the last four positions of a definitive CNS. \cr
 3 \tab Rejected before any check: missing, more values than the kind, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
 ASCII, a mask character, a negative, fractional or infinite number,
 fewer than two values, fewer values than the kind when read strictly,
-all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+título whose state code is not 01 to 28, an Inscrição Estadual without
+its state's prefix or of an unknown state, or a number (double or
+\code{integer64}) of a kind too long for one (certidão, CNJ). \cr
 }
 }
 
@@ -63,5 +79,7 @@ doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
                    "111.111.111-11", NA))
 doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
+doc_diagnosticar(c("102385010671", "102385010681", "102385010672", "102385019971"),
+                 tipo = "titulo")
 }
 \concept{validate}

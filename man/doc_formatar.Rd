@@ -4,7 +4,7 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf", estrito = FALSE, coluna = NULL)
+doc_formatar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -13,8 +13,18 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
@@ -45,6 +55,13 @@ that lost its leading zeros gets them back:
    PIS \tab \verb{000.00000.00-0} \cr
    CEI \tab \verb{00.000.00000/00} \cr
    CNS \tab \verb{000 0000 0000 0000} \cr
+   NIS, NIT, PASEP \tab as PIS \cr
+   Título \tab \verb{0000 0000 0000} \cr
+   CNH, RENAVAM \tab \code{00000000000} (their issuers print the bare digits) \cr
+   Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
+   CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
+   CAEPF \tab \verb{000.000.000/000-00} \cr
+   Inscrição Estadual \tab the state's mask, see \link{quintarel-ie} \cr
 }
 
 
@@ -60,5 +77,11 @@ doc_formatar("12030405061", tipo = "pis")
 doc_formatar("123456789012", tipo = "cei")
 doc_formatar("100000000000007", tipo = "cns")
 doc_formatar(c("NULL", "***.444.777-**"))
+doc_formatar("102385010671", tipo = "titulo")
+doc_formatar("00000026520054058100", tipo = "cnj")
+doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+doc_formatar("3456789200107", tipo = "caepf")
+doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+             uf = c("SP", "SP", "MG"))
 }
 \concept{format and publish}

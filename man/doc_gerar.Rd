@@ -16,8 +16,11 @@ doc_gerar(
 \arguments{
 \item{n}{Number of documents: a single non-negative whole number.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
 
 \item{formatado}{\code{TRUE} to write the documents in the mask of the kind
 (see \code{\link[=doc_formatar]{doc_formatar()}}), \code{FALSE} (the default) for bare text.}
@@ -34,7 +37,8 @@ strings first either way.}
 
 \item{uf}{\code{NULL} (the default) for CPFs of any region, or the
 abbreviation of one of the 27 states, in any case (\code{"SP"}, \code{"sp"}), for
-CPFs of the fiscal region that holds it.}
+CPFs of the fiscal region that holds it or títulos of that state. For
+\code{tipo = "ie"} it is required: the state whose rule the numbers follow.}
 }
 \value{
 A character vector of \code{n} valid documents (or, with \code{arrow = TRUE}, an Arrow string array of them), without names and never \code{NA}:
@@ -62,9 +66,12 @@ is an error.
 
 With \code{uf}, every CPF belongs to the fiscal region that holds that state
 (see \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}): its ninth digit is the region's, and the
-eight before it are drawn uniformly. Only a CPF names a region: \code{uf} with
-any other \code{tipo} is an error. With \code{uf = NULL} the draw is the same as
-without the argument, for the same seed.
+eight before it are drawn uniformly; every título carries the code of that
+state (see \code{\link[=doc_uf_titulo]{doc_uf_titulo()}}). Without it a título has any state code,
+abroad included. Only a CPF and a título name a state: \code{uf} with any
+other \code{tipo} is an error. With \code{uf = NULL} the draw is the same as
+without the argument, for the same seed. A certidão or a CNJ number is
+drawn digit by digit, as text.
 }
 \examples{
 set.seed(1)
@@ -75,5 +82,8 @@ doc_gerar(2, tipo = "cns", formatado = TRUE)
 doc_validar(doc_gerar(5, tipo = "pis"), tipo = "pis")
 doc_gerar(3, formatado = TRUE, arrow = TRUE)
 doc_regiao_fiscal(doc_gerar(3, uf = "RJ"))
+doc_gerar(2, tipo = "titulo", uf = "MG", formatado = TRUE)
+doc_gerar(1, tipo = "cnj", formatado = TRUE)
+doc_gerar(2, tipo = "ie", uf = "SP", formatado = TRUE)
 }
 \concept{generate}

@@ -11,9 +11,11 @@ doc_integer64(x, tipo = NULL, estrito = FALSE, coluna = NULL)
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
 vector, or Arrow data (see \link{quintarel-arrow}).}
 
-\item{tipo}{\code{NULL} (the default), or the kind whose size a text is
-compared with when read strictly: \code{"cpf"}, \code{"cnpj"}, \code{"pis"}, \code{"cei"} or
-\code{"cns"}, in any case. Read only with \code{estrito = TRUE}, which needs it.}
+\item{tipo}{\code{NULL} (the default), or the kind of the values, in any case:
+any kind of \link{quintarel-tipos} but \code{"ie"}. With \code{estrito = TRUE}, which
+needs it, a text is compared with its size. A certidão (32 digits) or a
+CNJ number (20) has no 64-bit form: with \code{tipo = "certidao"} or
+\code{"cnj"} every value gives \code{NA}.}
 
 \item{estrito}{\code{FALSE} (the default) to convert every text by its digits;
 \code{TRUE} to give \code{NA} for a text with fewer values than \code{tipo} (see

@@ -4,7 +4,7 @@
 \alias{doc_normalizar}
 \title{Write document values in their canonical form}
 \usage{
-doc_normalizar(x, tipo = "cpf", estrito = FALSE, coluna = NULL)
+doc_normalizar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -13,8 +13,18 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no

@@ -4,7 +4,7 @@
 \alias{doc_validar}
 \title{Validate document numbers}
 \usage{
-doc_validar(x, tipo = "cpf", estrito = FALSE, coluna = NULL)
+doc_validar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -13,8 +13,18 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
-alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+\item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
+alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
+\code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
+\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+masks and rules.}
+
+\item{uf}{For \code{tipo = "ie"} only: the state of the values, the
+abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
+character vector (or factor) of them as long as \code{x}, such as a
+register's state column. A single unknown state is an error; in a
+vector, an element whose state is missing or unknown is no document
+(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
@@ -80,6 +90,14 @@ doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 doc_validar(c(11144477735, 1234567890))
 doc_validar(c("11.222.333/0001-81", "A1B2C3D4000193"), tipo = "cnpj")
 doc_validar("120.30405.06-1", tipo = "PIS")
+doc_validar(c("1023 8501 06 71", "905929810106"), tipo = "titulo")
+doc_validar(c("58316794534", "33790075108"), tipo = "cnh")
+doc_validar(c("00639884962", "639884962"), tipo = "renavam")
+doc_validar("10453901552013100012021000012321", tipo = "certidao")
+doc_validar("0000002-65.2005.4.05.8100", tipo = "cnj")
+doc_validar("034.567.892/001-07", tipo = "caepf")
+doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
+            uf = c("SP", "MG", "MG"))
 # An accented letter is no digit; a no-break space and a dash are punctuation.
 doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))

@@ -6,8 +6,10 @@
 \alias{quintarel-package}
 \title{quintarel: Brazilian document numbers, checked to the last digit}
 \description{
-Validates CPF, CNPJ (numeric and alphanumeric), PIS, CEI and CNS numbers
-against their check digits, says which check failed, completes bases with
+Validates CPF, CNPJ (numeric and alphanumeric), PIS (NIS, NIT, PASEP),
+CEI, CNS, título de eleitor, CNH, RENAVAM, certidão, CNJ case numbers,
+CAEPF and Inscrição Estadual numbers (see \link{quintarel-tipos} and
+\link{quintarel-ie}) against their check digits, says which check failed, completes bases with
 their check digits, converts document texts to \code{integer64}, writes
 documents in a canonical form or in the usual masks and generates random
 valid ones.
@@ -43,7 +45,7 @@ zeros restored), which makes texts, numbers and \code{integer64} comparable.
 numbers in, such as \verb{***.444.777-**} for a CPF, from full or already
 masked values, so that published and full registers can be joined.
 \item \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}: the states of the fiscal region that issued a
-CPF.
+CPF; \code{\link[=doc_uf_titulo]{doc_uf_titulo()}} the state that issued a título de eleitor.
 }
 
 Large registers:

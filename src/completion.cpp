@@ -63,7 +63,7 @@ class Completion {
         if (D.count > 0 && D.count <= D.size && !facts.refused() &&
             (letters_allowed_ || !facts.letters)) {
           if (D.count < base_length_) widen(D, base_length_);
-          D.count = base_length_;
+          D.cut_to_base(base_length_);
           completed = complete(D);
         }
         if (completed) {
@@ -88,7 +88,7 @@ class Completion {
         if (v == na_integer64) return;
         Ra& D = docs_[t];
         int64_t out = na_integer64;
-        if (fits_integer64(v, int32_t(base_length_))) {
+        if (D.numbers_allowed() && fits_integer64(v, int32_t(base_length_))) {
           D.count = bit642arrayint(v, D.digits, k_);
           if (complete(D)) out = rebuild_number(D);
           D.reset();
@@ -112,7 +112,7 @@ class Completion {
         }
         Ra& D = docs_[t];
         double out = NA_REAL;
-        if (fits_double(v, int32_t(base_length_))) {
+        if (D.numbers_allowed() && fits_double(v, int32_t(base_length_))) {
           D.count = double2arrayint(v, D.digits, k_);
           // At most 15 digits: below 2^53, so the number is exact as a double.
           if (complete(D)) out = double(rebuild_number(D));

@@ -25,8 +25,8 @@ const int64_t powers_of_ten[19] = {1LL,
 
 namespace {
 
-// A split needs k + 1 slots and one zero slot after them.
-const int32_t largest_split_power = int32_t(digit_capacity) - 2;
+// A split gives k + 1 values of a kind that numbers can hold.
+const int32_t largest_split_power = int32_t(largest_number_size) - 1;
 
 bool first_class_is(SEXP x, const char* name) {
   SEXP cls = Rf_getAttrib(x, R_ClassSymbol);

@@ -57,7 +57,7 @@ uint32_t charxp2arrayint(SEXP element, int32_t* digits, TextFacts* facts, bool u
 // Arrow string array (its bytes between two offsets, always UTF-8).
 uint32_t bytes2arrayint(const char* p, size_t n, TextEncoding encoding, int32_t* digits,
                         TextFacts* facts);
-// A number split by powers of ten from 10^k down to 10^0 (0 <= k <= 14), so
+// A number split by powers of ten from 10^k down to 10^0 (0 <= k <= 17), so
 // it gives k + 1 values with its leading zeros; the first value takes the
 // low 32 bits of everything at and above 10^k, the others are digits that
 // carry the number's sign.
@@ -70,9 +70,11 @@ uint32_t double2arrayint(double value, int32_t* digits, int32_t k);
 // A number that can be a document of `digits` digits: whole, not negative,
 // and with no more digits than that.
 inline bool fits_double(double v, int32_t digits) {
+  if (digits > int32_t(largest_number_size)) return false;
   return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
 }
 inline bool fits_integer64(int64_t v, int32_t digits) {
+  if (digits > int32_t(largest_number_size)) return false;
   return v >= 0 && v < power_of_ten(digits);
 }
 

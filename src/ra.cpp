@@ -4,13 +4,40 @@
 #include <stdexcept>
 #include <string>
 
+#include "ie.h"
+
+namespace {
+
+template <class Kind>
+std::unique_ptr<Ra> make() {
+  return std::unique_ptr<Ra>(new Kind());
+}
+
+// Every kind name and the rule it selects. NIS, NIT and PASEP are names of
+// the PIS number; RENAVAM has the same weights and digit as PIS.
+struct KindRow {
+  const char* name;
+  std::unique_ptr<Ra> (*make)();
+};
+
+const KindRow kind_rows[] = {
+    {"cpf", make<Cpf>},         {"cnpj", make<Cnpj>},     {"pis", make<Pis>},
+    {"nis", make<Pis>},         {"nit", make<Pis>},       {"pasep", make<Pis>},
+    {"cei", make<Cei>},         {"cns", make<CNS>},       {"titulo", make<Titulo>},
+    {"cnh", make<Cnh>},         {"renavam", make<Pis>},   {"certidao", make<Certidao>},
+    {"cnj", make<Cnj>},         {"caepf", make<Caepf>},
+};
+
+}  // namespace
+
 std::unique_ptr<Ra> factoryRa(const char* name) {
   if (name == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
   std::string kind(name);
   for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (kind == "pis") return std::unique_ptr<Ra>(new Pis());
-  if (kind == "cns") return std::unique_ptr<Ra>(new CNS());
-  if (kind == "cei") return std::unique_ptr<Ra>(new Cei());
-  if (kind == "cnpj") return std::unique_ptr<Ra>(new Cnpj());
-  return std::unique_ptr<Ra>(new Cpf());
+  for (const KindRow& row : kind_rows)
+    if (kind == row.name) return row.make();
+  // Inscrição Estadual: one name per state, "ie_sp".
+  for (const IeState& state : ie_states)
+    if (kind == state.name) return std::unique_ptr<Ra>(new Ie(state));
+  return make<Cpf>();
 }

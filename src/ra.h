@@ -15,6 +15,10 @@ const int32_t cnpj_first_weights[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 const int32_t cnpj_second_weights[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 const int32_t cei_weights[] = {7, 4, 1, 8, 5, 2, 1, 6, 3, 7, 4};
 const int32_t cns_weights[] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+const int32_t titulo_first_weights[] = {2, 3, 4, 5, 6, 7, 8, 9};
+const int32_t titulo_second_weights[] = {0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9};
+const int32_t cnh_first_weights[] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+const int32_t cnh_second_weights[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 template <std::size_t N>
 constexpr uint32_t table_length(const int32_t (&)[N]) {
@@ -38,9 +42,14 @@ inline int32_t mod11_times_ten(int32_t sum, uint32_t modulus) {
   return r == 10u ? 0 : int32_t(r);
 }
 
-// Slots of a digit array: room for the longest kind (15 values) and the zero
-// slot that follows the values of a number split for a kind.
-const uint32_t digit_capacity = 16;
+// Slots of a digit array: room for the longest kind (the 32 values of a
+// certidão) and one more, so that a text one value too long is still seen
+// whole before it is rejected.
+const uint32_t digit_capacity = 33;
+
+// Kinds longer than this have no exact number form: neither a double nor a
+// 64-bit integer holds all their values, so numbers of them are no document.
+const uint32_t largest_number_size = 18;
 
 // A document being checked or completed. The object owns the digit array
 // and reuses it for every element of a call: a decoder fills `digits`,
@@ -74,10 +83,21 @@ class Ra {
   // Whether the value held, `size` values long, can be one of this kind's
   // documents at all; one that cannot is rejected before any check.
   virtual bool admissible() const { return true; }
+  // Leaves the base of the value held (`count` values, between the base's
+  // length and the kind's size) in the first `base_length` slots: a
+  // complete document loses its check digits.
+  virtual void cut_to_base(uint32_t base_length) { count = base_length; }
+  // Whether numbers (doubles, 64-bit integers) can hold this kind exactly.
+  bool numbers_allowed() const { return size <= largest_number_size; }
 
+  // Clears the slots written since the last reset: a decoder writes at most
+  // `count` of them (never past the capacity), a split `size`, and the rules
+  // read no further than `size`.
   void reset() {
     status = -1;
-    std::memset(block, 0, sizeof block);
+    uint32_t used = count > size ? count : size;
+    if (used > digit_capacity) used = digit_capacity;
+    std::memset(block, 0, used * sizeof(int32_t));
     count = 0;
   }
 
@@ -270,8 +290,202 @@ class CNS : public Ra {
   }
 };
 
-// A new document object for a kind name ("cpf", "cnpj", "pis", "cei",
-// "cns", in any case); any other name gives a CPF.
+// The status codes of a verdict.
+enum Status : int32_t { valid = 0, first_check = 1, second_check = 2, rejected = 3 };
+
+// Título de eleitor: an 8-digit sequence, the state code (01 to 28, 28 for
+// voters abroad) and two check digits. A check digit is the remainder
+// itself, 10 becoming 0; in São Paulo and Minas Gerais (codes 01 and 02) a
+// remainder of 0 becomes 1.
+inline int32_t titulo_digit(int32_t sum, int32_t state) {
+  int32_t r = sum % 11;
+  if (r == 10) return 0;
+  if (r == 0 && (state == 1 || state == 2)) return 1;
+  return r;
+}
+
+class Titulo : public Ra {
+ public:
+  Titulo() : Ra(12) {}
+  int32_t state() const { return digits[8] * 10 + digits[9]; }
+  int32_t generate_last_digit() override {
+    if (!admissible()) return -1;
+    digits[10] = titulo_digit(
+        weighted_sum(digits, titulo_first_weights, table_length(titulo_first_weights)), state());
+    digits[11] = titulo_digit(
+        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)),
+        state());
+    count = size;
+    return digits[11];
+  }
+  int32_t validate() override {
+    int32_t d1 = titulo_digit(
+        weighted_sum(digits, titulo_first_weights, table_length(titulo_first_weights)), state());
+    if (digits[10] != d1) {
+      status = first_check;
+      return 0;
+    }
+    int32_t d2 = titulo_digit(
+        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)),
+        state());
+    status = digits[11] == d2 ? valid : second_check;
+    return status == valid ? 1 : 0;
+  }
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
+  bool admissible() const override { return state() >= 1 && state() <= 28; }
+};
+
+// CNH (número de registro): the second check digit is taken down by 2 when
+// the first one's remainder was 10 or more (the "dsc" of the DENATRAN
+// routine).
+struct CnhCheck {
+  int32_t d1;
+  int32_t d2;
+};
+
+inline CnhCheck cnh_check(const int32_t* digits) {
+  int32_t r1 = weighted_sum(digits, cnh_first_weights, table_length(cnh_first_weights)) % 11;
+  int32_t dsc = r1 >= 10 ? 2 : 0;
+  CnhCheck c = {r1 >= 10 ? 0 : r1, 0};
+  int32_t x = weighted_sum(digits, cnh_second_weights, table_length(cnh_second_weights)) % 11 - dsc;
+  if (x < 0) x += 11;
+  c.d2 = x >= 10 ? 0 : x;
+  return c;
+}
+
+class Cnh : public Ra {
+ public:
+  Cnh() : Ra(11) {}
+  int32_t generate_last_digit() override {
+    CnhCheck c = cnh_check(digits);
+    digits[9] = c.d1;
+    digits[10] = c.d2;
+    count = size;
+    return c.d2;
+  }
+  int32_t validate() override {
+    CnhCheck c = cnh_check(digits);
+    status = digits[9] != c.d1 ? first_check : digits[10] != c.d2 ? second_check : valid;
+    return status == valid ? 1 : 0;
+  }
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
+};
+
+// Certidão (matrícula of the civil registry): two mod-11 digits over 30 and
+// 31 positions, weights (i + 1) mod 11 and i mod 11 counting from 1; a
+// remainder of 10 gives 1.
+inline int32_t certidao_digit(const int32_t* digits, uint32_t n, int32_t shift) {
+  int32_t s = 0;
+  for (uint32_t i = 0; i < n; ++i) s += digits[i] * ((int32_t(i) + shift) % 11);
+  int32_t r = s % 11;
+  return r == 10 ? 1 : r;
+}
+
+class Certidao : public Ra {
+ public:
+  Certidao() : Ra(32) {}
+  int32_t generate_last_digit() override {
+    digits[30] = certidao_digit(digits, 30, 2);
+    digits[31] = certidao_digit(digits, 31, 1);
+    count = size;
+    return digits[31];
+  }
+  int32_t validate() override {
+    if (digits[30] != certidao_digit(digits, 30, 2)) {
+      status = first_check;
+      return 0;
+    }
+    status = digits[31] == certidao_digit(digits, 31, 1) ? valid : second_check;
+    return status == valid ? 1 : 0;
+  }
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
+};
+
+// Número único of a court case, NNNNNNN-DD.AAAA.J.TR.OOOO: ISO 7064 MOD
+// 97-10 over the number with its check digits moved to the end. The 20
+// digits do not fit 64 bits, so the remainder is carried digit by digit.
+inline int32_t cnj_check_digits(const int32_t* digits) {
+  int32_t r = 0;
+  for (uint32_t i = 0; i < 20; ++i) {
+    if (i == 7 || i == 8) continue;
+    r = (r * 10 + digits[i]) % 97;
+  }
+  r = (r * 100) % 97;
+  return 98 - r;
+}
+
+class Cnj : public Ra {
+ public:
+  Cnj() : Ra(20) {}
+  // The base is the number without its check digits (18 values); they are
+  // inserted after the sequential number.
+  int32_t generate_last_digit() override {
+    std::memmove(digits + 9, digits + 7, 11 * sizeof(int32_t));
+    int32_t dd = cnj_check_digits(digits);
+    digits[7] = dd / 10;
+    digits[8] = dd % 10;
+    count = size;
+    return digits[8];
+  }
+  // A longer value is a number that may have lost leading zeros: it is read
+  // at the full size and its check digits taken out of the middle.
+  void cut_to_base(uint32_t base_length) override {
+    if (count > base_length) {
+      uint32_t shift = size - count;
+      std::memmove(digits + shift, digits, count * sizeof(int32_t));
+      std::memset(digits, 0, shift * sizeof(int32_t));
+      std::memmove(digits + 7, digits + 9, 11 * sizeof(int32_t));
+      digits[18] = 0;
+      digits[19] = 0;
+    }
+    count = base_length;
+  }
+  // Compared whole rather than as a remainder of 1: 00, 01 and 99 leave the
+  // same remainders as 97, 98 and 02, and are never issued.
+  int32_t validate() override {
+    int32_t dd = cnj_check_digits(digits);
+    status = digits[7] * 10 + digits[8] == dd ? valid : first_check;
+    return status == valid ? 1 : 0;
+  }
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
+};
+
+// CAEPF: the two CNPJ check digits of its 12 first digits, d1 and d2, give
+// the check number (10 d1 + d2 + 12) mod 100, written in two digits: one
+// check, of two digits.
+inline int32_t caepf_check(int32_t* digits) {
+  int32_t d1 = cnpj_digit(weighted_sum(digits, cnpj_first_weights, 12));
+  int32_t saved = digits[12];
+  digits[12] = d1;
+  int32_t d2 = cnpj_digit(weighted_sum(digits, cnpj_second_weights, 13));
+  digits[12] = saved;
+  return (10 * d1 + d2 + 12) % 100;
+}
+
+class Caepf : public Ra {
+ public:
+  Caepf() : Ra(14) {}
+  int32_t generate_last_digit() override {
+    int32_t dd = caepf_check(digits);
+    digits[12] = dd / 10;
+    digits[13] = dd % 10;
+    count = size;
+    return digits[13];
+  }
+  int32_t validate() override {
+    status = digits[12] * 10 + digits[13] == caepf_check(digits) ? valid : first_check;
+    return status == valid ? 1 : 0;
+  }
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
+};
+
+// A new document object for a kind name of the table in ra.cpp, in any
+// case; any other name gives a CPF.
 std::unique_ptr<Ra> factoryRa(const char* name);
 
 #endif  // QUINTAREL_RA_H

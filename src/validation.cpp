@@ -117,6 +117,7 @@ class Validation {
         TextFacts facts;
         if (!read_ascii(strings.bytes(i), NulEnd{}, sink, facts)) {
           out.res[i] = deferred;
+          D.count = sink.clamped();
           D.reset();
           return true;
         }

@@ -1,7 +1,27 @@
-# Lengths of each kind: the base that doc_completar() reads, and the whole
-# document with its check digits.
-base_length <- c(cpf = 9L, cnpj = 12L, pis = 10L, cei = 11L, cns = 11L)
-full_size <- c(cpf = 11L, cnpj = 14L, pis = 11L, cei = 12L, cns = 15L)
+# The facts of every kind, written here apart from the package's own table so
+# that they check it: the whole document's size, the base that
+# doc_completar() reads, the positions of the check digits (counted from 1)
+# and the usual mask, one # per value.
+reference_kinds <- data.frame(
+  name = c("cpf", "cnpj", "pis", "nis", "nit", "pasep", "cei", "cns", "titulo", "cnh",
+           "renavam", "certidao", "cnj", "caepf"),
+  size = c(11L, 14L, 11L, 11L, 11L, 11L, 12L, 15L, 12L, 11L, 11L, 32L, 20L, 14L),
+  base = c(9L, 12L, 10L, 10L, 10L, 10L, 11L, 11L, 10L, 9L, 10L, 30L, 18L, 12L),
+  checks = c("10:11", "13:14", "11", "11", "11", "11", "12", "15", "11:12", "10:11", "11",
+             "31:32", "8:9", "13:14"),
+  mask = c("###.###.###-##", "##.###.###/####-##", rep("###.#####.##-#", 4L),
+           "##.###.#####/##", "### #### #### ####", "#### #### ####", "###########",
+           "###########", "###### ## ## #### # ##### ### ####### ##",
+           "#######-##.####.#.##.####", "###.###.###/###-##"),
+  stringsAsFactors = FALSE
+)
+new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
+
+# Lengths of the first five kinds: the base that doc_completar() reads, and
+# the whole document with its check digits.
+old_kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
+base_length <- structure(reference_kinds$base, names = reference_kinds$name)[old_kinds]
+full_size <- structure(reference_kinds$size, names = reference_kinds$name)[old_kinds]
 
 # `n` random bases of kind `tipo`, as texts of exactly the base length, so
 # that about one in ten starts with a zero. `letters = TRUE` mixes upper-case

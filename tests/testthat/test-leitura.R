@@ -174,11 +174,11 @@ test_that("every function agrees on what is a document, read strictly or not", {
     mascarado[is.na(x)] <- FALSE
     for (estrito in c(FALSE, TRUE)) {
       label <- paste(tipo, if (estrito) "strict" else "widened")
-      diag <- doc_diagnosticar(x, tipo, estrito)
+      diag <- doc_diagnosticar(x, tipo, estrito = estrito)
       valido <- diag$resultado
-      norm <- doc_normalizar(x, tipo, estrito)
-      expect_identical(doc_validar(x, tipo, estrito), valido, label = label)
-      expect_identical(is.na(doc_formatar(x, tipo, estrito)), is.na(norm), label = label)
+      norm <- doc_normalizar(x, tipo, estrito = estrito)
+      expect_identical(doc_validar(x, tipo, estrito = estrito), valido, label = label)
+      expect_identical(is.na(doc_formatar(x, tipo, estrito = estrito)), is.na(norm), label = label)
       expect_identical(doc_identificar(x, tipo, estrito) %in% tipo, valido, label = label)
       expect_true(all(diag$erros[is.na(norm)] == 3L), label = label)
       expect_false(anyNA(norm[valido]), label = label)
@@ -208,7 +208,7 @@ test_that("every function agrees on what is a document, read strictly or not", {
         expect_true(all(diag$erros[curto] == 3L & is.na(norm[curto])), label = label)
         expect_true(all(is.na(doc_integer64(x[curto], tipo, estrito))), label = label)
         numeros <- suppressWarnings(as.double(x[curto & !grepl("[^0-9]", x)]))
-        expect_identical(doc_validar(numeros, tipo, TRUE), doc_validar(numeros, tipo),
+        expect_identical(doc_validar(numeros, tipo, estrito = TRUE), doc_validar(numeros, tipo),
                          label = label)
       }
       inteiro <- !curto

@@ -15,13 +15,6 @@ with_env <- function(vars, code) {
   code
 }
 
-# Runs `code` with `n` threads, then restores the setting.
-with_threads <- function(n, code) {
-  old <- doc_threads(n)
-  on.exit(doc_threads(old))
-  code
-}
-
 # The variables that bound the number of threads: all unset, but those given.
 limits <- function(...) {
   vars <- c(OMP_THREAD_LIMIT = NA, QUINTAREL_THREADS = NA, `_R_CHECK_LIMIT_CORES_` = NA)

@@ -1,0 +1,243 @@
+#' Inscrição Estadual
+#'
+#' `tipo = "ie"` reads the state registration that sits beside a CNPJ in
+#' fiscal data. Each state has its own rule, so every function that takes it
+#' also takes `uf`: one state for all values, or a vector of states as long
+#' as `x` (a register's state column), in any case. The values are grouped
+#' by state and each group is read once.
+#'
+#' | UF | Digits | Checks | Prefix | Mask |
+#' |---|---|---|---|---|
+#' | AC | 13 | 2 | 01 | `00.000.000/000-00` |
+#' | AL | 9 | 1 | 24 | |
+#' | AP | 9 | 1 | 03 | |
+#' | AM | 9 | 1 | | |
+#' | BA | 8 or 9 | 2 | | `0000000-00` |
+#' | CE | 9 | 1 | | |
+#' | DF | 13 | 2 | 07 or 08 | `00000000000-00` |
+#' | ES | 9 | 1 | | |
+#' | GO | 9 | 1 | 10, 11, 15, 20 to 29 | `00.000.000-0` |
+#' | MA | 9 | 1 | 12 | |
+#' | MT | 11 (shorter ones with leading zeros) | 1 | | `0000000000-0` |
+#' | MS | 9 | 1 | 28 | |
+#' | MG | 13 | 2 | | `000.000.000/0000` |
+#' | PA | 9 | 1 | 15 | `00-000000-0` |
+#' | PB | 9 | 1 | | |
+#' | PR | 10 | 2 | | `000.00000-00` |
+#' | PE | 9 | 2 | | `0000000-00` |
+#' | PI | 9 | 1 | | `00.000.000-0` |
+#' | RJ | 8 | 1 | | `00.000.00-0` |
+#' | RN | 9 or 10 | 1 | 20 | `00.000.000-0`, `00.0.000.000-0` |
+#' | RS | 10 | 1 | | `000/0000000` |
+#' | RO | 14, or the old 9 | 1 | | `0000000000000-0` |
+#' | RR | 9 | 1 | 24 | `00000000-0` |
+#' | SC | 9 | 1 | | `000.000.000` |
+#' | SP | 12, or `P` and 12 (produtor rural, 1 check) | 2 || `000.000.000.000`, `P-00000000.0/000` |
+#' | SE | 9 | 1 | | `00000000-0` |
+#' | TO | 11 (positions 3 and 4: 01, 02, 03 or 99), or 9 | 1 | | `00 00 000000 0` |
+#'
+#' A state without a mask here is written in its bare digits. Numbers read
+#' with leading zeros, like every kind; a state's shorter form is the longer
+#' one with leading zeros where the rules make them the same number (BA,
+#' RN, MT), so the canonical text of a BA number has 9 digits. TO's 9-digit
+#' form is an 11-digit text starting with 00 whose positions 3 and 4 are
+#' not a holder type; RO's old form (municipality, company, check digit,
+#' the check over the company's 5 digits only) is a 14-digit text starting
+#' with five zeros. SP's produtor rural number keeps its `P`; its last three
+#' digits are not checked.
+#'
+#' Where the sources disagree, the reading chosen is the one the state's
+#' published roteiro supports, else the one most independent validators
+#' share:
+#' * GO: prefixes 10, 11 and 15 (every validator) and 20 to 29 (the SINTEGRA
+#'   page); check digit 1 for a remainder of 1 between 10103105 and
+#'   10119997 (most validators); 11094402 takes only 0 as its check digit
+#'   (most validators reject 1).
+#' * DF: prefix 08 is accepted with 07 (most validators).
+#' * MS: prefix 28 only (the SINTEGRA page); 50 is rejected.
+#' * AL: the third digit (company type) is not restricted (most
+#'   validators).
+#' * PE: only the 9-digit eFisco form; the old 14-digit CACEPE is not read.
+#' * RO: the old 9-digit form is read (the SINTEGRA page describes it).
+#'
+#' `estrito` does not apply to Inscrição Estadual: several states have
+#' forms of different lengths, read as the longest one with leading zeros.
+#'
+#' A changed digit always fails a state's check digit when it is itself a
+#' check digit; a changed base digit can keep it where the rule maps two
+#' remainders to one digit (every "11 minus the remainder" state), where a
+#' digit is not checked (TO's positions 3 and 4, SP produtor rural's last
+#' three, RO's old municipality) or, in RR, where the sum is taken mod 9.
+#'
+#' @examples
+#' doc_validar(c("110.042.490.114", "P-01100424.3/002", "062.307.904/0081"), "ie",
+#'             uf = c("SP", "sp", "MG"))
+#' doc_diagnosticar(c("1234567-48", "1234567-49"), "ie", uf = "BA")
+#' doc_formatar("0623079040081", "ie", uf = "MG")
+#' @name quintarel-ie
+#' @concept validate
+NULL
+
+# Inscrição Estadual: one rule per state, one native kind name per state
+# ("ie_sp"). The elements of `x` are grouped by their state and each group
+# is handed to the routines once.
+
+# The states, their reading size in the routines and the usual masks of
+# their forms (several when a state has forms of different lengths; the
+# canonical text's length picks one). A state without a published mask is
+# written in bare digits.
+ie_states <- data.frame(
+  uf = c("AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+         "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"),
+  size = c(13L, 9L, 9L, 9L, 9L, 9L, 13L, 9L, 9L, 9L, 11L, 9L, 13L, 9L, 9L, 10L, 9L, 9L, 8L,
+           10L, 10L, 14L, 9L, 9L, 13L, 9L, 11L),
+  mask = c("00.000.000/000-00", "000000000", "000000000", "000000000", "0000000-00",
+           "000000000", "00000000000-00", "000000000", "00.000.000-0", "000000000",
+           "0000000000-0", "000000000", "000.000.000/0000", "00-000000-0", "000000000",
+           "000.00000-00", "0000000-00", "00.000.000-0", "00.000.00-0",
+           "00.000.000-0|00.0.000.000-0", "000/0000000", "0000000000000-0", "00000000-0",
+           "000.000.000", "000.000.000.000|P-00000000.0/000", "00000000-0",
+           "000000000|00 00 000000 0"),
+  # The base (the values without the check digits) and the prefix that
+  # doc_gerar() gives every base drawn for the state.
+  base = c(11L, 8L, 8L, 8L, 7L, 8L, 11L, 8L, 8L, 8L, 10L, 8L, 11L, 8L, 8L, 8L, 7L, 8L, 7L, 9L,
+           9L, 13L, 8L, 8L, 11L, 8L, 10L),
+  prefix = c("01", "24", "03", "", "", "", "07", "", "10", "12", "", "28", "", "15", "", "",
+             "", "", "", "20", "", "", "24", "", "0", "", "2902"),
+  stringsAsFactors = FALSE
+)
+
+# Each element's state, as its row of `ie_states`, from `uf`: one state for
+# all, or one per element. A single unknown state is an error; in a vector,
+# an unknown or missing state (NA) makes its element no document.
+check_ie_uf <- function(uf, n, call) {
+  code <- ie_state_codes(uf, n)
+  if (is.null(code) || (length(code) == 1L && is.na(code))) {
+    quintarel_abort(
+      paste0(
+        "`uf` must be the state of every value of `x` for `tipo = \"ie\"`: the ",
+        "abbreviation of one of the 27 states, such as \"SP\", or a vector of them as ",
+        "long as `x`."
+      ),
+      "quintarel_error_uf", call
+    )
+  }
+  code
+}
+
+# The rows of `ie_states` of `uf`, text or factor, one state or `n`; NULL
+# when `uf` is neither. A factor's levels are matched, once each.
+ie_state_codes <- function(uf, n) {
+  if (!(is.character(uf) || is.factor(uf)) || !(length(uf) %in% c(1L, n))) {
+    return(NULL)
+  }
+  if (is.factor(uf)) state_codes(levels(uf))[as.integer(uf)] else state_codes(uf)
+}
+
+# The rows of `ie_states` of the texts `uf`, NA for no state. States
+# written in upper case are matched at once; only the others are folded.
+state_codes <- function(uf) {
+  code <- match(uf, ie_states$uf)
+  other <- which(is.na(code))
+  other <- other[!is.na(uf[other])]
+  fold <- other[names_in(uf[other], "^[A-Za-z]{2}$", ie_states$uf, toupper)]
+  code[fold] <- match(toupper(uf[fold]), ie_states$uf)
+  code
+}
+
+# `uf` given with a kind that has no state.
+check_no_uf <- function(uf, tipo, call) {
+  if (!is.null(uf)) {
+    quintarel_abort(
+      sprintf('`uf` is for `tipo = "ie"` only, not "%s".', tipo),
+      "quintarel_error_uf", call
+    )
+  }
+}
+
+# `fun(values, state)` on the elements of each state (`codes`, rows of
+# `ie_states`), the results put back in place into `out`, which holds the
+# answer for an element without a known state. The elements are sorted by
+# state once; each state's are then one run of that order.
+by_state <- function(x, codes, out, fun) {
+  if (length(codes) == 1L) {
+    return(if (is.na(codes)) out else fun(x, ie_states$uf[[codes]]))
+  }
+  order_by_state <- order(codes, method = "radix", na.last = NA)
+  ends <- cumsum(tabulate(codes, nrow(ie_states)))
+  starts <- c(1L, ends[-length(ends)] + 1L)
+  for (k in which(ends >= starts)) {
+    i <- order_by_state[starts[k]:ends[k]]
+    out[i] <- fun(x[i], ie_states$uf[[k]])
+  }
+  out
+}
+
+ie_kind <- function(state) paste0("ie_", tolower(state))
+
+# The routine's verdicts on `y` for IE: the logical results, or with
+# `status` a list of results and status codes.
+ie_verdicts <- function(y, codes, status) {
+  n <- length(y)
+  if (!status) {
+    return(by_state(y, codes, logical(n), function(v, s) valida_ra(v, ie_kind(s), FALSE)))
+  }
+  erros <- by_state(y, codes, rep(3L, n), function(v, s) {
+    .subset2(valida_ra(v, ie_kind(s), TRUE), "erros")
+  })
+  list(resultado = erros == 0L, erros = erros)
+}
+
+# The canonical text of IE values: the state's digits, read at its size,
+# with the leading zeros of a shorter form taken off again (SP's 12 digits,
+# RN's 9, TO's 9); SP's produtor rural keeps its P.
+ie_normalize <- function(y, codes) {
+  by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
+    size <- ie_states$size[ie_states$uf == s]
+    t <- if (inherits(v, "integer64")) {
+      pad_digits(as.character(v), size)
+    } else if (is.double(v)) {
+      normalize_double(as.double(v), size)
+    } else {
+      normalize_text(as.character(v), size, letters = s == "SP")
+    }
+    if (s == "SP") {
+      t[!grepl("^(P[0-9]{12}|0[0-9]{12})$", t, perl = TRUE)] <- NA_character_
+      t <- sub("^0", "", t, perl = TRUE)
+    } else if (s == "RN") {
+      t <- sub("^0", "", t, perl = TRUE)
+    } else if (s == "TO") {
+      t <- sub("^00(?!0[123]|99)", "", t, perl = TRUE)
+    }
+    t
+  })
+}
+
+# The usual mask of each canonical IE text: the state's mask of its length.
+ie_format <- function(s, codes) {
+  by_state(s, codes, s, function(v, st) {
+    masks <- strsplit(ie_states$mask[ie_states$uf == st], "|", fixed = TRUE)[[1L]]
+    for (m in masks) {
+      if (startsWith(m, "P-")) {
+        # SP's produtor rural: its P, then digits.
+        fit <- !is.na(v) & startsWith(v, "P")
+        v[fit] <- paste0("P-", apply_mask(substring(v[fit], 2L), mask_parts(substring(m, 3L))))
+      } else {
+        parts <- mask_parts(m)
+        fit <- !is.na(v) & nchar(v) == sum(parts$widths) & !startsWith(v, "P")
+        v[fit] <- apply_mask(v[fit], parts)
+      }
+    }
+    v
+  })
+}
+
+# Bases of one state: its prefix, then digits drawn uniformly.
+draw_ie <- function(state) {
+  row <- ie_states[ie_states$uf == state, ]
+  function(n, tipo) {
+    rest <- row$base - nchar(row$prefix)
+    head <- if (nzchar(row$prefix)) as.numeric(row$prefix) * 10^rest else 0
+    head + (sample.int(10^rest, n, replace = TRUE) - 1)
+  }
+}

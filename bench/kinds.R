@@ -1,0 +1,41 @@
+# Validation speed of every kind against CPF, per value read, and of
+# Inscrição Estadual by a state column against one state; ratios against
+# baselines measured in the same run on one thread. See bench/README.md.
+#
+#   R_LIBS=<library with quintarel> Rscript bench/kinds.R [--n=1e7]
+
+suppressPackageStartupMessages(library(quintarel))
+
+args <- commandArgs(TRUE)
+n_arg <- grep("^--n=", args, value = TRUE)
+n <- if (length(n_arg) > 0L) as.numeric(sub("^--n=", "", n_arg[1L])) else 1e7
+old <- doc_threads(1)
+
+# Median of five timed runs of `f()`.
+timed <- function(f) median(vapply(1:5, function(i) system.time(f())[["elapsed"]], 1))
+
+# `n` texts of the kind: 1e5 generated documents, repeated.
+texts <- function(tipo, uf = NULL) {
+  set.seed(1)
+  rep_len(doc_gerar(1e5, tipo, uf = uf), n)
+}
+
+kinds <- c("cpf", "titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis")
+size <- c(cpf = 11, titulo = 12, cnh = 11, renavam = 11, certidao = 32, cnj = 20, caepf = 14,
+          nis = 11)
+per_value <- vapply(kinds, function(k) {
+  x <- texts(k)
+  timed(function() doc_validar(x, k)) / size[[k]]
+}, 1)
+cat(sprintf("%-9s %6.2f x CPF per value read\n", kinds, per_value / per_value[["cpf"]]),
+    sep = "")
+
+set.seed(2)
+states <- sample(c("AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",
+                   "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE",
+                   "TO"), n, replace = TRUE)
+x <- texts("ie", "SP")
+one <- timed(function() doc_validar(x, "ie", uf = "SP"))
+column <- timed(function() doc_validar(x, "ie", uf = states))
+cat(sprintf("IE by a state column: %.2f x IE by one state\n", column / one))
+doc_threads(old)
