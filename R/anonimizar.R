@@ -48,7 +48,7 @@ doc_anonimizar <- function(x, tipo = "cpf") {
   tipo <- check_tipo(tipo)
   if (tipo == "cnpj") {
     quintarel_abort(
-      '`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.',
+      gettext('`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.'),
       "quintarel_error_tipo", sys.call()
     )
   }

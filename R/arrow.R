@@ -130,10 +130,10 @@ arrow_vctr <- function(x, call) {
 # end, whether it ends well or not. A failure of the producer is an error of
 # the package's class that carries the producer's message.
 read_batches <- function(stream, call) {
-  check_pointer(stream, "stream", call)
+  check_released(stream, call)
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
-    quintarel_abort(paste("The Arrow stream failed:", conditionMessage(e)),
+    quintarel_abort(gettextf("The Arrow stream failed: %s", conditionMessage(e)),
                     c("quintarel_error_arrow_stream", "quintarel_error_arrow"), call)
   }
   schema <- tryCatch(stream$get_schema(), error = failed)
@@ -148,9 +148,9 @@ read_batches <- function(stream, call) {
   list(schema = schema, batches = batches)
 }
 
-check_pointer <- function(x, what, call) {
-  if (!nanoarrow::nanoarrow_pointer_is_valid(x)) {
-    quintarel_abort(sprintf("Invalid Arrow %s: it has been released.", what),
+check_released <- function(stream, call) {
+  if (!nanoarrow::nanoarrow_pointer_is_valid(stream)) {
+    quintarel_abort(gettext("Invalid Arrow stream: it has been released."),
                     c("quintarel_error_arrow_invalid", "quintarel_error_arrow"), call)
   }
 }

@@ -5,14 +5,18 @@ kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
 kind_size <- c(cpf = 11L, cnpj = 14L, pis = 11L, cei = 12L, cns = 15L)
 kind_base_size <- c(cpf = 9L, cnpj = 12L, pis = 10L, cei = 11L, cns = 11L)
 
+# Messages are whole sentences given to gettextf() (domain "R-quintarel",
+# found from this namespace), so that po/ holds each one for its
+# translators; the classes stay the same in every language.
 quintarel_abort <- function(message, class, call) {
-  stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
+  condition <- errorCondition(message, class = c(class, "quintarel_error"), call = call)
+  stop(condition)
 }
 
 check_tipo <- function(tipo, call = sys.call(-1)) {
   if (!is_kind_name(tipo)) {
     quintarel_abort(
-      sprintf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
+      gettextf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
       "quintarel_error_tipo", call
     )
   }
@@ -36,15 +40,20 @@ is_kind_name <- function(tipo) {
 check_x <- function(x, call = sys.call(-1)) {
   y <- read_form(x)
   if (is.null(y)) {
-    quintarel_abort(
-      paste0(
-        "`x` must be a character vector, factor, double, integer or `integer64` ",
-        "vector, or Arrow data, not ", describe_type(x), "."
-      ),
-      "quintarel_error_x", call
-    )
+    abort_not_values(x, "x", call)
   }
   y
+}
+
+# The error for an argument that holds no document values.
+abort_not_values <- function(value, arg, call) {
+  quintarel_abort(
+    gettextf(
+      "`%s` must be a character vector, factor, double, integer or `integer64` vector, or Arrow data, not %s.", # nolint: line_length_linter.
+      arg, describe_type(value)
+    ),
+    paste0("quintarel_error_", arg), call
+  )
 }
 
 # `x` in the form the routines read, or NULL when it holds no document
@@ -101,18 +110,18 @@ describe_type <- function(x) {
     return("NULL")
   }
   if (is.logical(x)) {
-    return("a logical vector with values other than `NA`")
+    return(gettext("a logical vector with values other than `NA`"))
   }
   if (is.data.frame(x)) {
-    return("a data frame")
+    return(gettext("a data frame"))
   }
-  paste0("an object of class \"", class(x)[1L], "\"")
+  gettextf("an object of class \"%s\"", class(x)[1L])
 }
 
 check_n <- function(n, call = sys.call(-1)) {
   if (!is_count(n, 0)) {
     quintarel_abort(
-      "`n` must be a single non-negative whole number.",
+      gettext("`n` must be a single non-negative whole number."),
       "quintarel_error_n", call
     )
   }
@@ -123,7 +132,7 @@ check_n <- function(n, call = sys.call(-1)) {
 check_flag <- function(value, arg, call = sys.call(-1)) {
   if (!is.logical(value) || length(value) != 1L || is.na(value)) {
     quintarel_abort(
-      sprintf("`%s` must be a single `TRUE` or `FALSE`.", arg),
+      gettextf("`%s` must be a single `TRUE` or `FALSE`.", arg),
       paste0("quintarel_error_", arg), call
     )
   }

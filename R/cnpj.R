@@ -86,13 +86,15 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   if (is.data.frame(basico)) {
     if (!missing(ordem) || !is.null(dv)) {
       quintarel_abort(
-        "`ordem` and `dv` must not be given when `basico` is a data frame of the parts.",
+        gettext("`ordem` and `dv` must not be given when `basico` is a data frame of the parts."),
         if (missing(ordem)) "quintarel_error_dv" else "quintarel_error_ordem", call
       )
     }
     if (!all(c("basico", "ordem") %in% names(basico))) {
       quintarel_abort(
-        "A data frame `basico` must have the columns `basico`, `ordem` and, optionally, `dv`.",
+        gettext(
+          "A data frame `basico` must have the columns `basico`, `ordem` and, optionally, `dv`."
+        ),
         "quintarel_error_basico", call
       )
     }
@@ -101,7 +103,7 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
     basico <- basico[["basico"]]
   } else if (missing(ordem)) {
     quintarel_abort(
-      "`ordem` is missing: give the 4 positions of the establishment.",
+      gettext("`ordem` is missing: give the 4 positions of the establishment."),
       "quintarel_error_ordem", call
     )
   }
@@ -147,13 +149,7 @@ cnpj_part <- function(p, width) {
 # The part in a form the native routines read; an error names the part.
 check_part <- function(value, arg, call) {
   tryCatch(values_of(value, call), quintarel_error_x = function(e) {
-    quintarel_abort(
-      paste0(
-        "`", arg, "` must be a character vector, factor, double, integer or `integer64` ",
-        "vector, or Arrow data, not ", describe_type(value), "."
-      ),
-      paste0("quintarel_error_", arg), call
-    )
+    abort_not_values(value, arg, call)
   })
 }
 
@@ -171,7 +167,7 @@ check_part_lengths <- function(parts, call) {
   if (length(bad) > 0L) {
     arg <- names(parts)[bad[1L]]
     quintarel_abort(
-      sprintf("`%s` must have length 1 or the length of `%s` (%d), not %d.",
+      gettextf("`%s` must have length 1 or the length of `%s` (%d), not %d.",
               arg, names(parts)[longer[1L]], n, lens[[arg]]),
       paste0("quintarel_error_", arg), call
     )

@@ -62,7 +62,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
   arrow <- check_flag(arrow, "arrow")
   if (alfanumerico && tipo != "cnpj") {
     quintarel_abort(
-      sprintf(
+      gettextf(
         '`alfanumerico = TRUE` needs `tipo = "cnpj"`, not "%s": only a CNPJ has letters.',
         tipo
       ),
@@ -74,7 +74,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     uf <- check_uf(uf, sys.call())
     if (tipo != "cpf") {
       quintarel_abort(
-        sprintf('`uf` needs `tipo = "cpf"`, not "%s": only a CPF names a fiscal region.', tipo),
+        gettextf('`uf` needs `tipo = "cpf"`, not "%s": only a CPF names a fiscal region.', tipo),
         "quintarel_error_uf", sys.call()
       )
     }

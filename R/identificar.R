@@ -50,7 +50,7 @@ check_tipos <- function(tipos, call = sys.call(-1)) {
   if (!is.character(tipos) || length(tipos) == 0L ||
       !all(names_in(tipos, "^[A-Za-z]{3,4}$", kinds, tolower))) {
     quintarel_abort(
-      sprintf(
+      gettextf(
         "`tipos` must name one or more of %s.", paste0('"', kinds, '"', collapse = ", ")
       ),
       "quintarel_error_tipos", call

@@ -61,7 +61,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
   if (!is.character(uf) || length(uf) != 1L ||
       !names_in(uf, "^[A-Za-z]{2}$", names(region_digit), toupper)) {
     quintarel_abort(
-      "`uf` must be `NULL` or the abbreviation of one of the 27 states, such as \"SP\".",
+      gettext("`uf` must be `NULL` or the abbreviation of one of the 27 states, such as \"SP\"."),
       "quintarel_error_uf", call
     )
   }

@@ -216,6 +216,8 @@ void arrow_release_stream(ArrowArrayStream* stream);
 // The chunks of a vctr and the slice of them it holds (first element and
 // number of elements, counted over the chunks one after the other).
 SEXP arrow_vctr_chunks(SEXP x, int64_t* first, int64_t* length);
+// Raised when those chunks end before the slice does.
+[[noreturn]] void arrow_vctr_short();
 
 // The elements [from, from + n) of a column, as a column.
 ArrowColumn arrow_slice(const ArrowColumn& c, int64_t from, int64_t n);
@@ -245,7 +247,7 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
       column(arrow_slice(c, from, n), done);
       done += n;
     }
-    if (done != length) throw quintarel_error_arrow_invalid("The vctr holds fewer values than its indices.");
+    if (done != length) arrow_vctr_short();
     return length;
   }
   ArrowArrayStream* stream = arrow_stream_of(x);
