@@ -98,7 +98,8 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_null(attr(build, "status"), label = paste(utils::tail(build, 30), collapse = "\n"))
 
   got <- check_site(tools, site, "--search=doc_validar", "--screenshot=home=index.html",
-                    "--screenshot=reference-doc_validar=reference/doc_validar.html")
+                    "--screenshot=reference-doc_validar=reference/doc_validar.html",
+                    "--screenshot=primeiros-passos=articles/primeiros-passos.html")
   expect_identical(nrow(got$problems), 0L, label = problems_text(got$problems))
   expect_identical(got$status, 0L, label = paste(got$stderr, collapse = "\n"))
 
@@ -117,7 +118,8 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_match(got$suggestions[1L], "doc_validar", fixed = TRUE)
   expect_identical(got$opened, "reference/doc_validar.html")
 
-  png <- file.path(site, "screenshots", c("home.png", "reference-doc_validar.png"))
+  png <- file.path(site, "screenshots",
+                   c("home.png", "reference-doc_validar.png", "primeiros-passos.png"))
   expect_identical(normalizePath(got$screenshots), normalizePath(png))
   for (f in png) expect_identical(readBin(f, "raw", 8L), as.raw(c(137, 80, 78, 71, 13, 10, 26, 10)))
 })
