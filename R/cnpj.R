@@ -24,7 +24,7 @@
 #' @examples
 #' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 #' doc_cnpj_partes(191)
-#' @concept convert and store
+#' @concept cnpj parts
 #' @export
 doc_cnpj_partes <- function(x) {
   x <- arrow_reusable(x)
@@ -79,7 +79,7 @@ doc_cnpj_partes <- function(x) {
 #' doc_cnpj_juntar("a1b2c3d4", "0001")
 #' partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
 #' doc_cnpj_juntar(partes)
-#' @concept convert and store
+#' @concept cnpj parts
 #' @export
 doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   call <- sys.call()

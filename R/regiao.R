@@ -32,7 +32,7 @@
 #' @examples
 #' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
-#' @concept format and publish
+#' @concept fiscal region
 #' @export
 doc_regiao_fiscal <- function(x) {
   x <- arrow_reusable(x)

@@ -66,6 +66,7 @@ test_that("the browser check sees broken links, images and anchors, other hosts,
     "<a href='other.html#there'>fine</a> <a href='missing.html'>gone</a>",
     "<a href='other.html#nowhere'>no anchor</a> <img src='nope.png' alt=''>",
     "<pre><span class='r-err co'>#> Error in f(): failed</span></pre>",
+    "<pre style='width: 200px'>short\n", strrep("long ", 100), "</pre>",
     "<script src='http://example.invalid/lib.js'></script>",
     "</main></body></html>"
   ), file.path(site, "index.html"))
@@ -83,6 +84,7 @@ test_that("the browser check sees broken links, images and anchors, other hosts,
                            "index.html missing image nope.png",
                            "index.html HTTP 404 /nope.png",
                            "index.html error in the output #> Error in f(): failed",
+                           paste("index.html code wider than the column", trimws(strrep("long ", 100))),
                            "index.html request to another host /lib.js"))
 })
 
