@@ -84,7 +84,8 @@ test_that("the browser check sees broken links, images and anchors, other hosts,
                            "index.html missing image nope.png",
                            "index.html HTTP 404 /nope.png",
                            "index.html error in the output #> Error in f(): failed",
-                           paste("index.html code wider than the column", trimws(strrep("long ", 100))),
+                           paste("index.html code wider than the column",
+                                 trimws(strrep("long ", 100))),
                            "index.html request to another host /lib.js"))
 })
 
