@@ -25,7 +25,10 @@
 #' mask, so `doc_anonimizar(full) == doc_anonimizar(published)` joins a
 #' register that has the full numbers with one that was published masked.
 #' A masked value cannot be checked: its check digits are hidden. Any other
-#' text with an asterisk, such as another kind's mask, gives `NA`.
+#' text with an asterisk, such as another kind's mask, gives `NA`, and so
+#' does a text masked with any other mask character (`"###.444.777-##"`,
+#' full-width asterisks, bullets): its hidden digits are not known, and its
+#' kept digits must not be taken for a document.
 #'
 #' @param x Document values in any form [doc_validar()] reads, full or
 #'   masked: a character vector, a factor, a double, integer or
@@ -33,6 +36,7 @@
 #'   converted to R values first since the result is R strings anyway.
 #' @param tipo Kind of document: `"cpf"`, `"pis"`, `"cei"` or `"cns"`, in any
 #'   case.
+#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   published mask of each value. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
@@ -44,22 +48,23 @@
 #' doc_anonimizar("100000000000007", tipo = "cns")
 #' @concept format and publish
 #' @export
-doc_anonimizar <- function(x, tipo = "cpf") {
-  tipo <- check_tipo(tipo)
-  if (tipo == "cnpj") {
+doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE) {
+  if (is_kind_name(tipo, "cnpj")) {
     quintarel_abort(
       gettext('`tipo` must be "cpf", "pis", "cei" or "cns": a CNPJ is public and is not masked.'),
       "quintarel_error_tipo", sys.call()
     )
   }
+  tipo <- check_tipo(tipo, accepted = masked_kinds)
+  estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x)
   y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths
   hidden_first <- widths[[1L]]
   hidden_last <- widths[[length(widths)]]
 
-  full <- doc_normalizar(y, tipo)
-  full[!doc_validar(y, tipo)] <- NA_character_
+  full <- doc_normalizar(y, tipo, estrito)
+  full[!doc_validar(y, tipo, estrito)] <- NA_character_
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
     masked <- grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |
@@ -85,6 +90,9 @@ doc_anonimizar <- function(x, tipo = "cpf") {
   )
   with_names_of(out, x)
 }
+
+# The kinds that name a person, and so have a published mask.
+masked_kinds <- c("cpf", "pis", "cei", "cns")
 
 # The published mask of `tipo` as a pattern: asterisks for the first and
 # last groups, digits for the others, with or without the separators.

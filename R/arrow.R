@@ -13,8 +13,9 @@
 #' `ChunkedArray`, `Table` and `RecordBatchReader`, the result of
 #' `DBI::dbFetchArrow()` from DuckDB. Arrow types: string, large_string,
 #' string_view, dictionaries of them (each dictionary value judged once, as
-#' the levels of a factor), int64, uint64, int32 and double. Nulls are
-#' missing values; an array's offset (a slice) is honoured. A record batch
+#' the levels of a factor), int64, uint64, int32 and double, and null (a
+#' column of missing values only, as an all-`NA` logical vector is). Nulls
+#' are missing values; an array's offset (a slice) is honoured. A record batch
 #' (struct) of one column is read as that column; one of several columns is
 #' an error of class `quintarel_error_arrow_columns` that names them, and
 #' any other type an error of class `quintarel_error_arrow_type` that names
@@ -40,9 +41,13 @@
 #' @section Checks:
 #' Every array is checked before any of its values is read: a released
 #' array or stream, a schema that does not match the array, offsets that
-#' decrease, a missing buffer, a negative length or offset, a string view
-#' that reaches past its buffer give an error of class
-#' `quintarel_error_arrow_invalid`. The Arrow C data interface does not
+#' decrease, a missing buffer, a null count with no validity bitmap, a
+#' negative length or offset, a string view that reaches past its buffer
+#' give an error of class `quintarel_error_arrow_invalid`. Every error about
+#' the Arrow data itself (`quintarel_error_arrow_invalid`, `_type`,
+#' `_columns`, `_stream`) also has the class `quintarel_error_arrow_data`,
+#' apart from the errors about arguments, such as `quintarel_error_arrow`
+#' for the `arrow` argument of [doc_gerar()]. The Arrow C data interface does not
 #' carry the size of a string array's data buffer, so an array whose
 #' offsets promise more bytes than its producer wrote cannot be told from a
 #' sound one: such an array is trusted, as every Arrow consumer trusts it.
@@ -136,7 +141,7 @@ read_batches <- function(stream, call) {
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
     quintarel_abort(gettextf("The Arrow stream failed: %s", conditionMessage(e)),
-                    c("quintarel_error_arrow_stream", "quintarel_error_arrow"), call)
+                    c("quintarel_error_arrow_stream", "quintarel_error_arrow_data"), call)
   }
   schema <- tryCatch(stream$get_schema(), error = failed)
   arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema), "cpf", FALSE),
@@ -153,7 +158,7 @@ read_batches <- function(stream, call) {
 check_released <- function(stream, call) {
   if (!nanoarrow::nanoarrow_pointer_is_valid(stream)) {
     quintarel_abort(gettext("Invalid Arrow stream: it has been released."),
-                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow"), call)
+                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow_data"), call)
   }
 }
 
@@ -255,10 +260,10 @@ chunk_values <- function(array, call) {
 arrow_call <- function(expr, call, other = NULL) {
   tryCatch(expr, error = function(e) {
     cls <- class(e)[1L]
-    if (!startsWith(cls, "quintarel_error_arrow")) {
+    if (!startsWith(cls, "quintarel_error_arrow_")) {
       if (is.null(other)) stop(e)
       cls <- other
     }
-    quintarel_abort(conditionMessage(e), unique(c(cls, "quintarel_error_arrow")), call)
+    quintarel_abort(conditionMessage(e), unique(c(cls, "quintarel_error_arrow_data")), call)
   })
 }

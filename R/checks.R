@@ -13,10 +13,11 @@ quintarel_abort <- function(message, class, call) {
   stop(condition)
 }
 
-check_tipo <- function(tipo, call = sys.call(-1)) {
-  if (!is_kind_name(tipo)) {
+# `accepted` is the kinds the function takes, which its message lists.
+check_tipo <- function(tipo, call = sys.call(-1), accepted = kinds) {
+  if (!is_kind_name(tipo, accepted)) {
     quintarel_abort(
-      gettextf("`tipo` must be one of %s.", paste0('"', kinds, '"', collapse = ", ")),
+      gettextf("`tipo` must be one of %s.", paste0('"', accepted, '"', collapse = ", ")),
       "quintarel_error_tipo", call
     )
   }
@@ -25,9 +26,16 @@ check_tipo <- function(tipo, call = sys.call(-1)) {
 
 # Matched byte by byte first: tolower() fails on text that is not valid in
 # its encoding, and a kind name is plain ASCII anyway.
-is_kind_name <- function(tipo) {
+is_kind_name <- function(tipo, accepted = kinds) {
   is.character(tipo) && length(tipo) == 1L && !is.na(tipo) &&
-    grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) && tolower(tipo) %in% kinds
+    grepl("^[A-Za-z]{3,4}$", tipo, useBytes = TRUE) && tolower(tipo) %in% accepted
+}
+
+# The kind argument of the validation routine: the kind name, and the
+# reading option "strict" after it when a text shorter than the kind is to
+# be no document.
+reading <- function(tipo, estrito) {
+  if (estrito) c(tipo, "strict") else tipo
 }
 
 # The forms the native routines read: character, factor (its labels),

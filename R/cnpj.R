@@ -15,6 +15,7 @@
 #'   double, integer or [bit64::integer64] vector, or Arrow data (see
 #'   [quintarel-arrow]), converted to R values first since the result is R
 #'   strings anyway.
+#' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
 #'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the
@@ -26,11 +27,12 @@
 #' doc_cnpj_partes(191)
 #' @concept cnpj parts
 #' @export
-doc_cnpj_partes <- function(x) {
+doc_cnpj_partes <- function(x, estrito = FALSE) {
+  estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x)
   y <- values_of(x, sys.call())
-  s <- unname(doc_normalizar(y, "cnpj"))
-  s[!doc_validar(y, "cnpj")] <- NA_character_
+  s <- unname(doc_normalizar(y, "cnpj", estrito))
+  s[!doc_validar(y, "cnpj", estrito)] <- NA_character_
   ordem <- substr(s, 9L, 12L)
   structure(
     list(basico = substr(s, 1L, 8L), ordem = ordem, dv = substr(s, 13L, 14L),
@@ -107,6 +109,7 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
       "quintarel_error_ordem", call
     )
   }
+  check_given(basico, ordem, call)
   parts <- list(basico = basico, ordem = ordem, dv = dv)
   parts <- parts[!vapply(parts, is.null, logical(1))]
   # Not Map(): it would evaluate `call`, the user's call, again.
@@ -125,17 +128,17 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
 }
 
 # The canonical text of a part of `width` positions, with its leading
-# zeros; NA when it is missing, empty or longer than `width`. A text is read
-# as a CNPJ behind a leading "1": a part made only of letters then still
-# holds a digit, and the "1" marks where the part starts once the CNPJ's
-# leading zeros are added, so the zeros the part itself was written with
-# stay part of it.
+# zeros; NA when it is missing, empty, longer than `width` or no part of a
+# document (a mask character, a letter or digit outside ASCII). A text keeps
+# the zeros it was written with, and its letters, in upper case: a part is
+# no whole CNPJ, so the rule on letters where check digits stand is not
+# its own (a root may end in letters).
 cnpj_part <- function(p, width) {
   if (is.character(p) || is.factor(p)) {
     p <- as.character(p)
-    s <- doc_normalizar(ifelse(is.na(p), NA_character_, paste0("1", p)), "cnpj")
-    s <- sub("^0*1", "", s, perl = TRUE)
-    s[!is.na(s) & s == ""] <- NA_character_
+    s <- value_text(p)
+    s <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s)
+    s[is.na(p) | !nzchar(s) | refused_text(p)] <- NA_character_
   } else {
     s <- sub("^0*", "", doc_normalizar(p, "cnpj"), perl = TRUE)
   }
@@ -144,6 +147,15 @@ cnpj_part <- function(p, width) {
   short <- !is.na(s) & n < width
   s[short] <- paste0(strrep("0", width - n[short]), s[short])
   unname(s)
+}
+
+# Only `dv` may be left out with NULL: a NULL part would otherwise drop out
+# of the parts unnoticed.
+check_given <- function(basico, ordem, call) {
+  absent <- c(basico = is.null(basico), ordem = is.null(ordem))
+  if (any(absent)) {
+    abort_not_values(NULL, names(absent)[absent][1L], call)
+  }
 }
 
 # The part in a form the native routines read; an error names the part.

@@ -20,8 +20,9 @@
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. `NA` where [doc_normalizar()] gives `NA`: a missing
 #'   value, or one that cannot be the kind (more values than the kind, a
-#'   letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
-#'   a negative, fractional or infinite number).
+#'   letter outside a CNPJ or in its check digits, a letter or digit outside
+#'   ASCII, a mask character, no value at all or, read strictly, fewer values
+#'   than the kind, a negative, fractional or infinite number).
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
 #' doc_formatar(11222333000181, tipo = "cnpj")
@@ -29,11 +30,12 @@
 #' doc_formatar("12030405061", tipo = "pis")
 #' doc_formatar("123456789012", tipo = "cei")
 #' doc_formatar("100000000000007", tipo = "cns")
+#' doc_formatar(c("NULL", "***.444.777-**"))
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf") {
+doc_formatar <- function(x, tipo = "cpf", estrito = FALSE) {
   tipo <- check_tipo(tipo)
-  s <- normalize(x, tipo, sys.call())
+  s <- normalize(x, tipo, sys.call(), check_flag(estrito, "estrito"))
   mask <- kind_mask[[tipo]]
   groups <- paste0("(.{", mask$widths, "})", collapse = "")
   refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")

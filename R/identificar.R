@@ -18,6 +18,9 @@
 #' @param tipos Kinds to try, in order: one or more of `"cpf"`, `"cnpj"`,
 #'   `"pis"`, `"cei"` and `"cns"`, in any case. A kind named twice counts
 #'   once, where it first appears.
+#' @param estrito `FALSE` (the default) to read a text shorter than a kind
+#'   with leading zeros; `TRUE` to try each kind only on texts of its full
+#'   size (see [doc_validar()]). Numbers are always widened.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   kind, in lower case, first in `tipos` under which the value is valid.
 #'   `NA` for a missing value and for a value valid under none of `tipos`.
@@ -28,17 +31,20 @@
 #' doc_identificar("836.151.594-11", tipos = c("cpf", "pis"))
 #' doc_identificar("836.151.594-11", tipos = c("pis", "cpf"))
 #' doc_identificar(c(11144477735, 120304050615), tipos = c("cpf", "cei"))
+#' # A short text is a CPF read with its zeros, or nothing read strictly.
+#' doc_identificar(c("1234567890", "01234567890"), estrito = TRUE)
 #' @concept validate
 #' @export
-doc_identificar <- function(x, tipos = c("cpf", "cnpj")) {
+doc_identificar <- function(x, tipos = c("cpf", "cnpj"), estrito = FALSE) {
   tipos <- check_tipos(tipos)
+  estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x)
   call <- sys.call()
   # Arrow input stays Arrow: each pass reads it from its buffers.
   y <- if (is_arrow(x)) x else check_x(x)
   out <- NULL
   for (k in tipos) {
-    valid <- arrow_call(doc_validar(y, k), call)
+    valid <- arrow_call(doc_validar(y, k, estrito), call)
     if (is.null(out)) out <- rep(NA_character_, length(valid))
     out[is.na(out) & valid] <- k
     if (!anyNA(out)) break

@@ -13,7 +13,20 @@
 #' document number too: a negative, fractional or infinite one, or one of
 #' 2^63 or more, becomes `NA`, with no warning.
 #'
-#' @inheritParams doc_validar
+#' A text holding a mask character (see [doc_validar()]) is no number
+#' either. With `estrito = TRUE` a text with fewer values than the kind
+#' `tipo` also becomes `NA`; such a text goes through R strings on its way,
+#' since the routine that makes the numbers does not know the kinds.
+#'
+#' @param x Document values: a character vector (formatted or bare), a
+#'   factor (read by its labels), a double, integer or [bit64::integer64]
+#'   vector, or Arrow data (see [quintarel-arrow]).
+#' @param tipo `NULL` (the default), or the kind whose size a text is
+#'   compared with when read strictly: `"cpf"`, `"cnpj"`, `"pis"`, `"cei"` or
+#'   `"cns"`, in any case. Read only with `estrito = TRUE`, which needs it.
+#' @param estrito `FALSE` (the default) to convert every text by its digits;
+#'   `TRUE` to give `NA` for a text with fewer values than `tipo` (see
+#'   [doc_validar()]). Numbers are always converted.
 #' @return An `integer64` vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. Missing values give `NA`.
 #' @examples
@@ -21,14 +34,21 @@
 #' doc_integer64(12345678909)
 #' doc_integer64(c(-5, 1.5, 1e20))
 #' doc_integer64("12.ABC.345/01DE-35")
+#' doc_integer64(c("1234567890", "01234567890"), tipo = "cpf", estrito = TRUE)
 #' @concept convert and store
 #' @export
-doc_integer64 <- function(x) {
-  if (is_arrow(x)) {
+doc_integer64 <- function(x, tipo = NULL, estrito = FALSE) {
+  estrito <- check_flag(estrito, "estrito")
+  tipo <- check_strict_kind(tipo, estrito)
+  if (is_arrow(x) && !estrito) {
     return(arrow_call(converter_ra_(arrow_input(x)), sys.call()))
   }
-  y <- check_x(x)
+  y <- values_of(x, sys.call())
   if (is.factor(y)) y <- as.character(y)
+  short <- NULL
+  if (estrito && is.character(y)) {
+    short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
+  }
   if (inherits(y, "integer64")) {
     negative <- which(y < 0L)
     if (length(negative) > 0L) y[negative] <- NA
@@ -37,5 +57,20 @@ doc_integer64 <- function(x) {
     bad <- which(is.na(y) | !(y >= 0 & y < 2^63 & y == trunc(y)))
     if (length(bad) > 0L) y[bad] <- NA
   }
-  with_names_of(converter_ra_(y), x)
+  out <- converter_ra_(y)
+  if (length(short) > 0L) out[short] <- NA
+  with_names_of(out, x)
+}
+
+# The kind of a strict conversion: NULL is allowed only when not strict.
+check_strict_kind <- function(tipo, estrito, call = sys.call(-1)) {
+  if (is.null(tipo) && estrito) {
+    quintarel_abort(
+      gettext(
+        "`tipo` must name a kind when `estrito = TRUE`: a text is read strictly against its size."
+      ),
+      "quintarel_error_tipo", call
+    )
+  }
+  if (is.null(tipo)) tipo else check_tipo(tipo, call)
 }

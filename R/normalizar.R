@@ -11,8 +11,11 @@
 #' and, for a CNPJ, its letters; punctuation, spaces and other characters
 #' are skipped, so `"012.345.678-90"` and `"01234567890"` are the same CPF,
 #' and lower-case letters of a CNPJ are written in upper case. A letter or
-#' digit outside ASCII makes the text no document. The size of each kind is
-#' 11 for a CPF or PIS, 14 for a CNPJ, 12 for a CEI and 15 for a CNS.
+#' digit outside ASCII, a mask character (such as the asterisks of
+#' `"***.444.777-**"`) and a letter where the check digits of a CNPJ stand
+#' make the text no document. The size of each kind is 11 for a CPF or PIS,
+#' 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with `estrito = TRUE` a text
+#' with fewer values is no document either (see [doc_validar()]).
 #'
 #' `doc_normalizar()` does not judge check digits: a value with a wrong check
 #' digit keeps its canonical form. Use [doc_validar()] for that. Normalising
@@ -28,25 +31,28 @@
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. `NA` for a missing value and for a value that cannot
-#'   be the kind: more values than the kind's size, a letter outside a CNPJ,
-#'   a letter or digit outside ASCII, a text with no value at all, a
-#'   negative, fractional or infinite number.
+#'   be the kind: more values than the kind's size, a letter outside a CNPJ
+#'   or in its check digits, a letter or digit outside ASCII, a mask
+#'   character, a text with no value at all (or, read strictly, fewer values
+#'   than the kind), a negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
 #' @examples
 #' doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
 #' doc_normalizar(1234567890)
 #' doc_normalizar(bit64::as.integer64("1234567890"))
 #' doc_normalizar(c("11.222.333/0001-81", "a1.b2c.3d4/0001-93"), tipo = "cnpj")
-#' doc_normalizar(c("123.456.789-012", "12345678X", "-"))
+#' doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
+#' doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
+#' doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf") {
-  normalize(x, check_tipo(tipo), sys.call())
+doc_normalizar <- function(x, tipo = "cpf", estrito = FALSE) {
+  normalize(x, check_tipo(tipo), sys.call(), check_flag(estrito, "estrito"))
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions
 # built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call) {
+normalize <- function(x, tipo, call, estrito = FALSE) {
   y <- if (is_arrow(x)) arrow_as_vector(x, call) else x
   y <- check_x(y, call)
   size <- kind_size[[tipo]]
@@ -55,17 +61,18 @@ normalize <- function(x, tipo, call) {
   } else if (is.double(y)) {
     normalize_double(as.double(y), size)
   } else {
-    normalize_text(as.character(y), size, letters = tipo == "cnpj")
+    normalize_text(as.character(y), size, letters = tipo == "cnpj", strict = estrito)
   }
   with_names_of(out, x)
 }
 
 # The values of each text as the routines read them: ASCII digits and
 # letters, byte by byte, so that no encoding changes what is seen; a text
-# holding a letter or digit outside ASCII is no document.
-normalize_text <- function(x, size, letters) {
-  s <- gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
-  bad <- !nzchar(s) | foreign_letter_or_number(x)
+# holding a letter or digit outside ASCII or a mask character is no
+# document, and so is a CNPJ with a letter where its check digits stand.
+normalize_text <- function(x, size, letters, strict = FALSE) {
+  s <- value_text(x)
+  bad <- !nzchar(s) | refused_text(x) | (strict & nchar(s, type = "bytes") < size)
   if (letters) {
     lower <- grepl("[a-z]", s, perl = TRUE)
     s[lower] <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s[lower])
@@ -73,17 +80,26 @@ normalize_text <- function(x, size, letters) {
     bad <- bad | grepl("[A-Za-z]", s, perl = TRUE)
   }
   s[bad] <- NA_character_
-  pad_digits(s, size)
+  s <- pad_digits(s, size)
+  if (letters) s[grepl("[A-Z]", substr(s, size - 1L, size), perl = TRUE)] <- NA_character_
+  s
 }
 
-# TRUE for a text that holds a letter or a number outside ASCII (Unicode
-# categories L and N) in a known encoding: UTF-8 when marked so or unmarked
-# in a UTF-8 session, latin1 when marked latin1. A text marked "bytes" or
-# not valid in its encoding is read byte by byte, and has none. The table
-# of code points is the one the C++ reading uses (tools/unicode-table.R).
-foreign_letter_or_number <- function(x) {
-  out <- logical(length(x))
-  high <- which(!is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
+# The values of each text, ASCII digits and letters, byte by byte.
+value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
+
+# TRUE for a text that is no document whatever its values: one that holds
+# a mask character, or a letter or a number outside ASCII (Unicode
+# categories L and N). Outside ASCII a text is read in a known encoding:
+# UTF-8 when marked so or unmarked in a UTF-8 session, latin1 when marked
+# latin1; a text marked "bytes" or not valid in its encoding is read byte
+# by byte, and has none. The tables of code points are the ones the C++
+# reading uses (tools/unicode-table.R).
+refused_text <- function(x) {
+  ascii_masks <- mask_characters[mask_characters < 128L]
+  pattern <- paste0("[", paste0("\\x", sprintf("%02x", ascii_masks), collapse = ""), "]")
+  out <- !is.na(x) & grepl(pattern, x, perl = TRUE, useBytes = TRUE)
+  high <- which(!out & !is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
   if (length(high) == 0L) {
     return(out)
   }
@@ -99,7 +115,7 @@ foreign_letter_or_number <- function(x) {
     cp <- if (utf8[k]) utf8ToInt(s[k]) else as.integer(charToRaw(s[k]))
     cp <- cp[cp >= 128L]
     at <- findInterval(cp, table$first)
-    any(at > 0L & cp <= table$last[pmax(at, 1L)])
+    any(at > 0L & cp <= table$last[pmax(at, 1L)]) || any(cp %in% mask_characters)
   }, logical(1))
   out
 }

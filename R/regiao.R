@@ -18,28 +18,45 @@
 #' | 0 | RS |
 #'
 #' The region is where the CPF was first registered, not where its holder
-#' lives now. `doc_gerar(n, "cpf", uf = "SP")` draws CPFs of the region that
-#' holds a state.
+#' lives now. A CPF published masked, `"***.444.777-**"` (or `"***444777**"`,
+#' as [doc_anonimizar()] reads it), keeps its ninth digit in view, and gets
+#' the region of that digit although it cannot be checked; any other text
+#' with a mask character is no CPF and gives `NA`.
+#' `doc_gerar(n, "cpf", uf = "SP")` draws CPFs of the region that holds a
+#' state.
 #'
 #' @param x CPF values in any form [doc_validar()] reads: a character vector
 #'   (formatted or bare), a factor, a double, integer or [bit64::integer64]
 #'   vector, or Arrow data (see [quintarel-arrow]), converted to R values
 #'   first since the result is R strings anyway.
+#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   region's state abbreviations in alphabetical order, separated by `/`,
 #'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is
-#'   not a valid CPF.
+#'   neither a valid CPF nor a CPF in its published mask.
 #' @examples
 #' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
+#' doc_regiao_fiscal(c("***.444.777-**", "###.444.777-##"))
 #' @concept fiscal region
 #' @export
-doc_regiao_fiscal <- function(x) {
+doc_regiao_fiscal <- function(x, estrito = FALSE) {
+  estrito <- check_flag(estrito, "estrito")
   x <- arrow_reusable(x)
   y <- values_of(x, sys.call())
-  s <- doc_normalizar(y, "cpf")
-  s[!doc_validar(y, "cpf")] <- NA_character_
-  with_names_of(fiscal_regions[as.integer(substr(s, 9L, 9L)) + 1L], x)
+  s <- doc_normalizar(y, "cpf", estrito)
+  s[!doc_validar(y, "cpf", estrito)] <- NA_character_
+  ninth <- substr(s, 9L, 9L)
+  if (is.character(y) || is.factor(y)) {
+    text <- as.character(y)
+    published <- !is.na(text) &
+      (grepl(published_pattern("cpf", TRUE), text, perl = TRUE, useBytes = TRUE) |
+         grepl(published_pattern("cpf", FALSE), text, perl = TRUE, useBytes = TRUE))
+    # The kept digits are the fourth to the ninth: the last one names the region.
+    kept <- gsub("[^0-9]", "", text[published], perl = TRUE, useBytes = TRUE)
+    ninth[published] <- substr(kept, 6L, 6L)
+  }
+  with_names_of(fiscal_regions[as.integer(ninth) + 1L], x)
 }
 
 # States of each fiscal region, by the ninth digit of the CPF, 0 first.

@@ -24,6 +24,24 @@
 #' zeros are added: `"22"` is invalid for every kind, although
 #' `doc_normalizar("22", "cei")`, `"000000000022"`, validates as a CEI.
 #'
+#' A text that holds a mask character is no document: publications hide
+#' digits behind one, as in `"***.444.777-**"`, and the digits left in view
+#' must not pass for a short document. The mask characters are `*` and `#`
+#' and, outside ASCII, the full-width asterisk and number sign (U+FF0A,
+#' U+FF03), the asterisk operator (U+2217), the bullet (U+2022) and the
+#' black circle (U+25CF). The check digits of a CNPJ are digits in both of
+#' its forms: a letter where they stand (as in `"NULL"`, read as
+#' `"0000000000NULL"`) makes the text no CNPJ.
+#'
+#' @section Strict reading:
+#' By default a text with fewer values than the kind is read with leading
+#' zeros, as a number that lost them: a register whose values lost their
+#' zeros needs it. It also lets a clerk's typo, such as `"944.276.482-9"`
+#' with a digit missing, validate as another person's number. With
+#' `estrito = TRUE` such a text is no document (`FALSE`, status 3), in every
+#' function that takes the argument. Numbers cannot hold leading zeros, so
+#' a number is always widened, read strictly or not.
+#'
 #' @param x Document values: a character vector (formatted or bare), a
 #'   factor (read by its labels), a double, integer or [bit64::integer64]
 #'   vector, each also marked with [I()]; a logical vector of `NA`s counts as
@@ -31,6 +49,9 @@
 #'   making R strings: see [quintarel-arrow].
 #' @param tipo Kind of document: `"cpf"`, `"cnpj"` (numeric or
 #'   alphanumeric), `"pis"`, `"cei"` or `"cns"`, in any case.
+#' @param estrito `FALSE` (the default) to read a text with fewer values
+#'   than the kind with leading zeros; `TRUE` to make such a text no
+#'   document (see Strict reading). Numbers are always widened.
 #' @return A logical vector of `length(x)`, never `NA`: `TRUE` when every
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
@@ -43,15 +64,19 @@
 #' # An accented letter is no digit; a no-break space and a dash are punctuation.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
+#' # A published mask is no document; nor is a text missing a digit, read strictly.
+#' doc_validar(c("***.001.082-**", "94427648290", "944.276.482-9"))
+#' doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 #' @concept validate
 #' @export
-doc_validar <- function(x, tipo = "cpf") {
+doc_validar <- function(x, tipo = "cpf", estrito = FALSE) {
   tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_input(x), tipo, FALSE), sys.call()))
+    return(arrow_call(valida_ra(arrow_input(x), reading(tipo, estrito), FALSE), sys.call()))
   }
   y <- check_x(x)
-  out <- valida_ra(y, tipo, FALSE)
+  out <- valida_ra(y, reading(tipo, estrito), FALSE)
   if (!is.null(names(x))) names(out) <- names(x)
   out
 }
@@ -71,14 +96,17 @@ doc_validar <- function(x, tipo = "cpf") {
 #'   2 \tab The first check passed and the second failed: the second check digit
 #'     of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
 #'   3 \tab Rejected before any check: missing, more values than the kind, a
-#'     letter outside a CNPJ, a letter or digit outside ASCII, a negative,
-#'     fractional or infinite number, fewer than two values, all values equal,
-#'     or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+#'     letter outside a CNPJ or in its check digits, a letter or digit outside
+#'     ASCII, a mask character, a negative, fractional or infinite number,
+#'     fewer than two values, fewer values than the kind when read strictly,
+#'     all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
 #' }
 #'
 #' @inheritParams doc_validar
-#' @return A data frame with `length(x)` rows, numbered from 1, and three
-#'   columns: `dado`, `x` itself with its names (a factor stays a factor,
+#' @return A data frame with `length(x)` rows and three columns. The rows
+#'   are named by `names(x)` when every element has a name and no two share
+#'   one, and numbered from 1 otherwise. `dado` is `x` itself without its
+#'   names (a factor stays a factor,
 #'   text never becomes one; a matrix or array loses its dimensions; Arrow
 #'   data becomes a nanoarrow vctr, which holds the values without making R
 #'   strings, a stream being read whole into it); `resultado`, as
@@ -92,23 +120,37 @@ doc_validar <- function(x, tipo = "cpf") {
 #' doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
 #' @concept validate
 #' @export
-doc_diagnosticar <- function(x, tipo = "cpf") {
+doc_diagnosticar <- function(x, tipo = "cpf", estrito = FALSE) {
   tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
   if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), tipo, TRUE), sys.call()))
+    return(arrow_call(valida_ra(arrow_vctr(x, sys.call()), reading(tipo, estrito), TRUE),
+                      sys.call()))
   }
   y <- check_x(x)
-  out <- valida_ra(y, tipo, TRUE)
-  if (!identical(y, x)) {
-    # `dado` is `x` as given, whatever form it was read in; the rows keep
-    # their plain numbers.
-    dado <- x
-    if (!is.null(dim(dado))) dim(dado) <- NULL
-    out <- structure(
-      list(dado = dado, resultado = .subset2(out, "resultado"),
-           erros = .subset2(out, "erros")),
-      row.names = c(NA_integer_, -length(x)), class = "data.frame"
-    )
+  out <- valida_ra(y, reading(tipo, estrito), TRUE)
+  if (identical(y, x) && is.null(names(x))) {
+    return(out)
   }
-  out
+  diagnosis_of(x, out)
+}
+
+# The diagnosis with `dado` as `x` was given, whatever form it was read in,
+# its names moved to the rows as data.frame() moves them; names that cannot
+# name rows (one missing or empty, two alike) leave the rows numbered.
+diagnosis_of <- function(x, out) {
+  dado <- x
+  if (!is.null(dim(dado))) dim(dado) <- NULL
+  names(dado) <- NULL
+  labels <- names(x)
+  rows <- if (!is.null(labels) && !anyNA(labels) && all(nzchar(labels)) &&
+                anyDuplicated(labels) == 0L) {
+    labels
+  } else {
+    c(NA_integer_, -length(x))
+  }
+  structure(
+    list(dado = dado, resultado = .subset2(out, "resultado"), erros = .subset2(out, "erros")),
+    row.names = rows, class = "data.frame"
+  )
 }

@@ -4,7 +4,7 @@
 \alias{doc_anonimizar}
 \title{Mask document numbers for publication}
 \usage{
-doc_anonimizar(x, tipo = "cpf")
+doc_anonimizar(x, tipo = "cpf", estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values in any form \code{\link[=doc_validar]{doc_validar()}} reads, full or
@@ -14,6 +14,10 @@ converted to R values first since the result is R strings anyway.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"}, \code{"cei"} or \code{"cns"}, in any
 case.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
@@ -49,7 +53,10 @@ kept ones, nothing before or after. The result is always the published
 mask, so \code{doc_anonimizar(full) == doc_anonimizar(published)} joins a
 register that has the full numbers with one that was published masked.
 A masked value cannot be checked: its check digits are hidden. Any other
-text with an asterisk, such as another kind's mask, gives \code{NA}.
+text with an asterisk, such as another kind's mask, gives \code{NA}, and so
+does a text masked with any other mask character (\code{"###.444.777-##"},
+full-width asterisks, bullets): its hidden digits are not known, and its
+kept digits must not be taken for a document.
 }
 \examples{
 doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",

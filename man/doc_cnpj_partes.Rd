@@ -4,7 +4,7 @@
 \alias{doc_cnpj_partes}
 \title{Split a CNPJ into the columns of the open CNPJ data}
 \usage{
-doc_cnpj_partes(x)
+doc_cnpj_partes(x, estrito = FALSE)
 }
 \arguments{
 \item{x}{CNPJ values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character
@@ -12,6 +12,10 @@ vector (formatted or bare, numeric or alphanumeric), a factor, a
 double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see
 \link{quintarel-arrow}), converted to R values first since the result is R
 strings anyway.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A data frame with \code{length(x)} rows, in the order of \code{x} and

@@ -4,7 +4,7 @@
 \alias{doc_diagnosticar}
 \title{Diagnose document numbers}
 \usage{
-doc_diagnosticar(x, tipo = "cpf")
+doc_diagnosticar(x, tipo = "cpf", estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -15,10 +15,16 @@ making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
-A data frame with \code{length(x)} rows, numbered from 1, and three
-columns: \code{dado}, \code{x} itself with its names (a factor stays a factor,
+A data frame with \code{length(x)} rows and three columns. The rows
+are named by \code{names(x)} when every element has a name and no two share
+one, and numbered from 1 otherwise. \code{dado} is \code{x} itself without its
+names (a factor stays a factor,
 text never becomes one; a matrix or array loses its dimensions; Arrow
 data becomes a nanoarrow vctr, which holds the values without making R
 strings, a stream being read whole into it); \code{resultado}, as
@@ -41,9 +47,10 @@ only check digit of a PIS or CEI, the weighted sum of a provisional CNS
 2 \tab The first check passed and the second failed: the second check digit
 of a CPF or CNPJ, or any of the last four positions of a definitive CNS. \cr
 3 \tab Rejected before any check: missing, more values than the kind, a
-letter outside a CNPJ, a letter or digit outside ASCII, a negative,
-fractional or infinite number, fewer than two values, all values equal,
-or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
+letter outside a CNPJ or in its check digits, a letter or digit outside
+ASCII, a mask character, a negative, fractional or infinite number,
+fewer than two values, fewer values than the kind when read strictly,
+all values equal, or a CNS whose first digit is not 1, 2, 7, 8 or 9. \cr
 }
 }
 

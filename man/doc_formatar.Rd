@@ -4,7 +4,7 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf")
+doc_formatar(x, tipo = "cpf", estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -15,13 +15,18 @@ making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
 value, or one that cannot be the kind (more values than the kind, a
-letter outside a CNPJ, a letter or digit outside ASCII, no value at all,
-a negative, fractional or infinite number).
+letter outside a CNPJ or in its check digits, a letter or digit outside
+ASCII, a mask character, no value at all or, read strictly, fewer values
+than the kind, a negative, fractional or infinite number).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
@@ -50,5 +55,6 @@ doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 doc_formatar("12030405061", tipo = "pis")
 doc_formatar("123456789012", tipo = "cei")
 doc_formatar("100000000000007", tipo = "cns")
+doc_formatar(c("NULL", "***.444.777-**"))
 }
 \concept{format and publish}

@@ -4,7 +4,7 @@
 \alias{doc_identificar}
 \title{Tell which kind of document each value is}
 \usage{
-doc_identificar(x, tipos = c("cpf", "cnpj"))
+doc_identificar(x, tipos = c("cpf", "cnpj"), estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -16,6 +16,10 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipos}{Kinds to try, in order: one or more of \code{"cpf"}, \code{"cnpj"},
 \code{"pis"}, \code{"cei"} and \code{"cns"}, in any case. A kind named twice counts
 once, where it first appears.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text shorter than a kind
+with leading zeros; \code{TRUE} to try each kind only on texts of its full
+size (see \code{\link[=doc_validar]{doc_validar()}}). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
@@ -45,5 +49,7 @@ doc_identificar(c("111.444.777-35", "11.222.333/0001-81", "A1B2C3D4000193",
 doc_identificar("836.151.594-11", tipos = c("cpf", "pis"))
 doc_identificar("836.151.594-11", tipos = c("pis", "cpf"))
 doc_identificar(c(11144477735, 120304050615), tipos = c("cpf", "cei"))
+# A short text is a CPF read with its zeros, or nothing read strictly.
+doc_identificar(c("1234567890", "01234567890"), estrito = TRUE)
 }
 \concept{validate}

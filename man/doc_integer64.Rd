@@ -4,14 +4,20 @@
 \alias{doc_integer64}
 \title{Convert document values to integer64}
 \usage{
-doc_integer64(x)
+doc_integer64(x, tipo = NULL, estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
 factor (read by its labels), a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{NA}s counts as
-missing values. Or Arrow data, read straight from its buffers without
-making R strings: see \link{quintarel-arrow}.}
+vector, or Arrow data (see \link{quintarel-arrow}).}
+
+\item{tipo}{\code{NULL} (the default), or the kind whose size a text is
+compared with when read strictly: \code{"cpf"}, \code{"cnpj"}, \code{"pis"}, \code{"cei"} or
+\code{"cns"}, in any case. Read only with \code{estrito = TRUE}, which needs it.}
+
+\item{estrito}{\code{FALSE} (the default) to convert every text by its digits;
+\code{TRUE} to give \code{NA} for a text with fewer values than \code{tipo} (see
+\code{\link[=doc_validar]{doc_validar()}}). Numbers are always converted.}
 }
 \value{
 An \code{integer64} vector of \code{length(x)} that keeps \code{names(x)} and no
@@ -31,11 +37,17 @@ ASCII (read as \code{\link[=doc_validar]{doc_validar()}} reads it), or with more
 bits hold. A factor is converted by its labels. A number is read as a
 document number too: a negative, fractional or infinite one, or one of
 2^63 or more, becomes \code{NA}, with no warning.
+
+A text holding a mask character (see \code{\link[=doc_validar]{doc_validar()}}) is no number
+either. With \code{estrito = TRUE} a text with fewer values than the kind
+\code{tipo} also becomes \code{NA}; such a text goes through R strings on its way,
+since the routine that makes the numbers does not know the kinds.
 }
 \examples{
 doc_integer64(c("123.456.789-09", "12.345.678/0001-95", "", NA))
 doc_integer64(12345678909)
 doc_integer64(c(-5, 1.5, 1e20))
 doc_integer64("12.ABC.345/01DE-35")
+doc_integer64(c("1234567890", "01234567890"), tipo = "cpf", estrito = TRUE)
 }
 \concept{convert and store}

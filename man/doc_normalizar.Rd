@@ -4,7 +4,7 @@
 \alias{doc_normalizar}
 \title{Write document values in their canonical form}
 \usage{
-doc_normalizar(x, tipo = "cpf")
+doc_normalizar(x, tipo = "cpf", estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -15,13 +15,18 @@ making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute. \code{NA} for a missing value and for a value that cannot
-be the kind: more values than the kind's size, a letter outside a CNPJ,
-a letter or digit outside ASCII, a text with no value at all, a
-negative, fractional or infinite number.
+be the kind: more values than the kind's size, a letter outside a CNPJ
+or in its check digits, a letter or digit outside ASCII, a mask
+character, a text with no value at all (or, read strictly, fewer values
+than the kind), a negative, fractional or infinite number.
 }
 \description{
 \code{doc_normalizar()} writes every value of \code{x} as the bare text of the kind
@@ -36,8 +41,11 @@ A text is read like \code{\link[=doc_validar]{doc_validar()}} reads it: its valu
 and, for a CNPJ, its letters; punctuation, spaces and other characters
 are skipped, so \code{"012.345.678-90"} and \code{"01234567890"} are the same CPF,
 and lower-case letters of a CNPJ are written in upper case. A letter or
-digit outside ASCII makes the text no document. The size of each kind is
-11 for a CPF or PIS, 14 for a CNPJ, 12 for a CEI and 15 for a CNS.
+digit outside ASCII, a mask character (such as the asterisks of
+\code{"***.444.777-**"}) and a letter where the check digits of a CNPJ stand
+make the text no document. The size of each kind is 11 for a CPF or PIS,
+14 for a CNPJ, 12 for a CEI and 15 for a CNS; with \code{estrito = TRUE} a text
+with fewer values is no document either (see \code{\link[=doc_validar]{doc_validar()}}).
 
 \code{doc_normalizar()} does not judge check digits: a value with a wrong check
 digit keeps its canonical form. Use \code{\link[=doc_validar]{doc_validar()}} for that. Normalising
@@ -55,7 +63,9 @@ doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
 doc_normalizar(1234567890)
 doc_normalizar(bit64::as.integer64("1234567890"))
 doc_normalizar(c("11.222.333/0001-81", "a1.b2c.3d4/0001-93"), tipo = "cnpj")
-doc_normalizar(c("123.456.789-012", "12345678X", "-"))
+doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
+doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
+doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
 }
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.

@@ -4,19 +4,23 @@
 \alias{doc_regiao_fiscal}
 \title{The fiscal region of a CPF}
 \usage{
-doc_regiao_fiscal(x)
+doc_regiao_fiscal(x, estrito = FALSE)
 }
 \arguments{
 \item{x}{CPF values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character vector
 (formatted or bare), a factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64}
 vector, or Arrow data (see \link{quintarel-arrow}), converted to R values
 first since the result is R strings anyway.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
 region's state abbreviations in alphabetical order, separated by \code{/},
 such as \code{"ES/RJ"}. \code{NA} for a missing value and for every value that is
-not a valid CPF.
+neither a valid CPF nor a CPF in its published mask.
 }
 \description{
 \code{doc_regiao_fiscal()} gives, for every valid CPF of \code{x}, the states of the
@@ -40,11 +44,16 @@ CPF, the last one before its check digits, names the region:
 
 
 The region is where the CPF was first registered, not where its holder
-lives now. \code{doc_gerar(n, "cpf", uf = "SP")} draws CPFs of the region that
-holds a state.
+lives now. A CPF published masked, \code{"***.444.777-**"} (or \code{"***444777**"},
+as \code{\link[=doc_anonimizar]{doc_anonimizar()}} reads it), keeps its ninth digit in view, and gets
+the region of that digit although it cannot be checked; any other text
+with a mask character is no CPF and gives \code{NA}.
+\code{doc_gerar(n, "cpf", uf = "SP")} draws CPFs of the region that holds a
+state.
 }
 \examples{
 doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
+doc_regiao_fiscal(c("***.444.777-**", "###.444.777-##"))
 }
 \concept{fiscal region}

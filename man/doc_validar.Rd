@@ -4,7 +4,7 @@
 \alias{doc_validar}
 \title{Validate document numbers}
 \usage{
-doc_validar(x, tipo = "cpf")
+doc_validar(x, tipo = "cpf", estrito = FALSE)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -15,6 +15,10 @@ making R strings: see \link{quintarel-arrow}.}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"}, \code{"cei"} or \code{"cns"}, in any case.}
+
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
+than the kind with leading zeros; \code{TRUE} to make such a text no
+document (see Strict reading). Numbers are always widened.}
 }
 \value{
 A logical vector of \code{length(x)}, never \code{NA}: \code{TRUE} when every
@@ -46,7 +50,27 @@ outside ASCII skipped.
 Values all equal are judged as they are written, before the leading
 zeros are added: \code{"22"} is invalid for every kind, although
 \code{doc_normalizar("22", "cei")}, \code{"000000000022"}, validates as a CEI.
+
+A text that holds a mask character is no document: publications hide
+digits behind one, as in \code{"***.444.777-**"}, and the digits left in view
+must not pass for a short document. The mask characters are \code{*} and \verb{#}
+and, outside ASCII, the full-width asterisk and number sign (U+FF0A,
+U+FF03), the asterisk operator (U+2217), the bullet (U+2022) and the
+black circle (U+25CF). The check digits of a CNPJ are digits in both of
+its forms: a letter where they stand (as in \code{"NULL"}, read as
+\code{"0000000000NULL"}) makes the text no CNPJ.
 }
+\section{Strict reading}{
+
+By default a text with fewer values than the kind is read with leading
+zeros, as a number that lost them: a register whose values lost their
+zeros needs it. It also lets a clerk's typo, such as \code{"944.276.482-9"}
+with a digit missing, validate as another person's number. With
+\code{estrito = TRUE} such a text is no document (\code{FALSE}, status 3), in every
+function that takes the argument. Numbers cannot hold leading zeros, so
+a number is always widened, read strictly or not.
+}
+
 \examples{
 doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 doc_validar(c(11144477735, 1234567890))
@@ -55,6 +79,9 @@ doc_validar("120.30405.06-1", tipo = "PIS")
 # An accented letter is no digit; a no-break space and a dash are punctuation.
 doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
+# A published mask is no document; nor is a text missing a digit, read strictly.
+doc_validar(c("***.001.082-**", "94427648290", "944.276.482-9"))
+doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 }
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.

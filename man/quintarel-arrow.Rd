@@ -18,8 +18,9 @@ anything \code{\link[nanoarrow:as_nanoarrow_array_stream]{nanoarrow::as_nanoarro
 \code{ChunkedArray}, \code{Table} and \code{RecordBatchReader}, the result of
 \code{DBI::dbFetchArrow()} from DuckDB. Arrow types: string, large_string,
 string_view, dictionaries of them (each dictionary value judged once, as
-the levels of a factor), int64, uint64, int32 and double. Nulls are
-missing values; an array's offset (a slice) is honoured. A record batch
+the levels of a factor), int64, uint64, int32 and double, and null (a
+column of missing values only, as an all-\code{NA} logical vector is). Nulls
+are missing values; an array's offset (a slice) is honoured. A record batch
 (struct) of one column is read as that column; one of several columns is
 an error of class \code{quintarel_error_arrow_columns} that names them, and
 any other type an error of class \code{quintarel_error_arrow_type} that names
@@ -51,9 +52,13 @@ batches and inside long ones.
 
 Every array is checked before any of its values is read: a released
 array or stream, a schema that does not match the array, offsets that
-decrease, a missing buffer, a negative length or offset, a string view
-that reaches past its buffer give an error of class
-\code{quintarel_error_arrow_invalid}. The Arrow C data interface does not
+decrease, a missing buffer, a null count with no validity bitmap, a
+negative length or offset, a string view that reaches past its buffer
+give an error of class \code{quintarel_error_arrow_invalid}. Every error about
+the Arrow data itself (\code{quintarel_error_arrow_invalid}, \verb{_type},
+\verb{_columns}, \verb{_stream}) also has the class \code{quintarel_error_arrow_data},
+apart from the errors about arguments, such as \code{quintarel_error_arrow}
+for the \code{arrow} argument of \code{\link[=doc_gerar]{doc_gerar()}}. The Arrow C data interface does not
 carry the size of a string array's data buffer, so an array whose
 offsets promise more bytes than its producer wrote cannot be told from a
 sound one: such an array is trusted, as every Arrow consumer trusts it.

@@ -37,10 +37,11 @@ std::string type_name(const char* format) {
 [[noreturn]] void refuse_type(const std::string& type, bool in_dictionary = false) {
   throw quintarel_error_arrow_type(tfm::format(
       in_dictionary ? _("Arrow type %s in a dictionary cannot hold document values: use string, "
-                        "large_string, string_view, a dictionary of them, int32, int64, uint64 "
-                        "or double.")
+                        "large_string, string_view, a dictionary of them, int32, int64, uint64, "
+                        "double or null.")
                     : _("Arrow type %s cannot hold document values: use string, large_string, "
-                        "string_view, a dictionary of them, int32, int64, uint64 or double."),
+                        "string_view, a dictionary of them, int32, int64, uint64, double or "
+                        "null."),
       type));
 }
 
@@ -121,6 +122,7 @@ ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_widt
   if (f == "l") return ArrowForm::int64;
   if (f == "L") return ArrowForm::uint64;
   if (f == "g") return ArrowForm::float64;
+  if (f == "n") return ArrowForm::null;
   refuse_type(type_name(schema->format), in_dictionary);
 }
 
@@ -170,7 +172,7 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
   int64_t buffers_needed =
       c.form == ArrowForm::text32 || c.form == ArrowForm::text64 || c.form == ArrowForm::view
           ? 3
-          : 2;
+          : c.form == ArrowForm::null ? 0 : 2;
   if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
                                 : array->n_buffers != buffers_needed)
     invalid(tfm::format(_("Invalid Arrow array: its buffers do not match its type, %s."),
@@ -178,7 +180,12 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
                 .c_str());
   if (array->n_buffers > 0 && array->buffers == nullptr)
     invalid(_("Invalid Arrow array: its buffers are missing."));
+  if (c.form == ArrowForm::null) return c;
   c.validity = static_cast<const uint8_t*>(buffer(array, 0));
+  // A null count says how many bits of the validity bitmap are off; with no
+  // bitmap to say which, the array breaks the format.
+  if (array->null_count > 0 && c.validity == nullptr)
+    invalid(_("Invalid Arrow array: it counts nulls but has no validity bitmap."));
   c.values = buffer(array, 1);
   if (c.form == ArrowForm::dictionary) {
     const ArrowArray* values = array->dictionary;
@@ -249,6 +256,8 @@ ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
     invalid(_("Invalid Arrow array: a column is shorter than the record batch."));
   ArrowColumn c = leaf(column, child, array->offset, array->length, false);
   c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
+  if (array->null_count > 0 && c.parent_validity == nullptr)
+    invalid(_("Invalid Arrow array: it counts nulls but has no validity bitmap."));
   c.parent_offset = array->offset;
   return c;
 }

@@ -32,7 +32,9 @@ struct quintarel_error_arrow_stream : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class ArrowForm { text32, text64, view, int32, int64, uint64, float64, dictionary };
+// `null` is Arrow's type of a column of nulls only: it has no buffers, and
+// every element is a missing value.
+enum class ArrowForm { text32, text64, view, int32, int64, uint64, float64, dictionary, null };
 
 // One column of values as workers read it: plain pointers into the
 // producer's buffers, checked before any value is read.
@@ -98,7 +100,7 @@ struct ArrowColumn {
 // above the int64 range, or number(double).
 template <class Visitor>
 inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
-  if (!c.valid(i)) return v.missing();
+  if (c.form == ArrowForm::null || !c.valid(i)) return v.missing();
   int64_t k = c.offset + i;
   switch (c.form) {
     case ArrowForm::text32: {
@@ -139,6 +141,8 @@ inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
     }
     case ArrowForm::dictionary:
       return v.missing();  // dictionaries are read through their values
+    case ArrowForm::null:
+      return v.missing();
   }
 }
 

@@ -60,7 +60,7 @@ class Completion {
         TextFacts facts;
         D.count = charxp2arrayint(s, D.digits, &facts, utf8_);
         bool completed = false;
-        if (D.count > 0 && D.count <= D.size && !facts.foreign &&
+        if (D.count > 0 && D.count <= D.size && !facts.refused() &&
             (letters_allowed_ || !facts.letters)) {
           if (D.count < base_length_) widen(D, base_length_);
           D.count = base_length_;
@@ -105,7 +105,11 @@ class Completion {
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
         double v = values[i];
-        if (std::isnan(v)) return;
+        // A NaN, R's NA among them, is a missing value: it comes back as NA.
+        if (std::isnan(v)) {
+          values[i] = NA_REAL;
+          return;
+        }
         Ra& D = docs_[t];
         double out = NA_REAL;
         if (fits_double(v, int32_t(base_length_))) {

@@ -32,7 +32,7 @@ struct NumberSink {
     any_digit = true;
   }
   int64_t number(const TextFacts& facts) const {
-    if (facts.letters || facts.foreign || !any_digit || significant > 19 ||
+    if (facts.letters || facts.refused() || !any_digit || significant > 19 ||
         (significant == 19 && v > uint64_t(INT64_MAX)))
       return na_integer64;
     return int64_t(v);

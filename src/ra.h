@@ -181,6 +181,9 @@ class Cnpj : public Ra {
   // The alphanumeric CNPJ puts letters in the base; they enter the sums with
   // their code minus 48.
   bool acceptsLetters() const override { return true; }
+  // Its check digits are digits in both forms: a letter where they stand
+  // (the text "NULL" of an exported register, widened) is no CNPJ.
+  bool admissible() const override { return digits[12] <= 9 && digits[13] <= 9; }
 };
 
 // CEI: the units and tens digits of the sum, with remainders that keep the

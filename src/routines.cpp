@@ -2,6 +2,8 @@
 // arguments and hand the work to the element loops.
 #include <Rcpp.h>
 
+#include <cstring>
+
 #include "arrow.h"
 #include "completion.h"
 #include "messages.h"
@@ -15,6 +17,17 @@ const char* kind_name(SEXP tipo) {
   if (TYPEOF(tipo) != STRSXP || XLENGTH(tipo) < 1)
     Rcpp::stop(_("`tipo` must be a character vector with at least one element."));
   return R_CHAR(STRING_ELT(tipo, 0));
+}
+
+// The elements of `tipo` after the kind name are reading options; the one
+// there is, "strict", reads a text shorter than the kind as no document.
+// Any other element is ignored, as it always was.
+bool strict_reading(SEXP tipo) {
+  for (R_xlen_t k = 1; k < XLENGTH(tipo); ++k) {
+    SEXP option = STRING_ELT(tipo, k);
+    if (option != NA_STRING && std::strcmp(R_CHAR(option), "strict") == 0) return true;
+  }
+  return false;
 }
 
 bool first_flag(SEXP retorna_df) {
@@ -61,7 +74,7 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // frame holds Arrow values as a nanoarrow vctr.
   if (as_data_frame && (is_arrow_array(x) || is_arrow_stream(x)))
     Rcpp::stop(_("`x` must be a vector or a nanoarrow vctr to be returned in a data frame."));
-  Rcpp::Shield<SEXP> verdicts(validate_vector(x, kind, as_data_frame));
+  Rcpp::Shield<SEXP> verdicts(validate_vector(x, kind, as_data_frame, strict_reading(tipo)));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);
   return data_frame(x, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));
 }

@@ -17,13 +17,52 @@
 // no-break space, a dash, a curly quote) is skipped like punctuation. A text
 // whose encoding is unknown ("bytes") or that is not valid in its encoding
 // is read byte by byte instead, every byte from 0x80 up skipped.
+//
+// A mask character (below) is no punctuation: publications hide a
+// document's digits behind it, as in ***.444.777-**, and the digits left
+// in view, read as a short document, could pass for another one. A text
+// that holds one is no document, whatever else it holds.
 
 enum class TextEncoding { utf8, latin1, bytes };
+
+// The characters that stand for hidden digits: the asterisk and the number
+// sign, and outside ASCII the full-width asterisk and number sign, the
+// asterisk operator, the bullet and the black circle.
+constexpr uint32_t mask_characters[] = {0x2A, 0x23, 0xFF0A, 0xFF03, 0x2217, 0x2022, 0x25CF};
+
+constexpr size_t mask_character_count = sizeof mask_characters / sizeof mask_characters[0];
+
+// True for a code point of the table above.
+inline bool is_mask_character(uint32_t code_point) {
+  for (uint32_t m : mask_characters)
+    if (code_point == m) return true;
+  return false;
+}
+
+// The ASCII entries of the table as a bitmap of the 128 ASCII bytes, made
+// from the table when compiling: the fast path tests a punctuation byte with
+// one shift instead of a scan of the table.
+constexpr uint64_t ascii_mask_bits(uint32_t word, size_t k = 0) {
+  return k == mask_character_count
+             ? 0
+             : ((mask_characters[k] >> 6) == word ? uint64_t(1) << (mask_characters[k] & 63) : 0) |
+                   ascii_mask_bits(word, k + 1);
+}
+constexpr uint64_t ascii_mask_low = ascii_mask_bits(0);
+constexpr uint64_t ascii_mask_high = ascii_mask_bits(1);
+
+// is_mask_character() for a byte below 0x80.
+inline bool is_ascii_mask_character(unsigned char c) {
+  return (((c < 64 ? ascii_mask_low : ascii_mask_high) >> (c & 63)) & 1u) != 0;
+}
 
 // What a reading found besides the values it handed on.
 struct TextFacts {
   bool letters = false;  // an ASCII letter among the values
   bool foreign = false;  // a letter or number outside ASCII: no document
+  bool masked = false;   // a mask character: no document
+  // Whether what was found makes the text no document of any kind.
+  bool refused() const { return foreign || masked; }
 };
 
 // True for a code point outside ASCII in the Unicode categories L or N.
@@ -57,7 +96,10 @@ inline bool read_ascii(const unsigned char* p, End end, Sink& sink, TextFacts& f
     unsigned char c = *p;
     if (c >= 0x80) return false;
     int32_t v = ascii_value(c);
-    if (v < 0) continue;
+    if (v < 0) {
+      if (is_ascii_mask_character(c)) facts.masked = true;
+      continue;
+    }
     if (v > 9) facts.letters = true;
     sink.value(v);
   }
@@ -83,8 +125,9 @@ inline size_t utf8_sequence_length(unsigned char lead) {
 }
 
 // Reads a whole text of n bytes in its encoding. Stops as soon as it meets
-// a letter or number outside ASCII (facts.foreign): the text is then no
-// document, and what the sink holds does not matter.
+// a letter or number outside ASCII (facts.foreign) or a mask character
+// outside ASCII (facts.masked): the text is then no document, and what the
+// sink holds does not matter.
 template <class Sink>
 void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& sink,
                TextFacts& facts) {
@@ -97,6 +140,8 @@ void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& si
       if (v >= 0) {
         if (v > 9) facts.letters = true;
         sink.value(v);
+      } else if (is_ascii_mask_character(c)) {
+        facts.masked = true;
       }
       ++p;
       continue;
@@ -115,6 +160,10 @@ void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& si
     }
     if (is_foreign_letter_or_number(code_point)) {
       facts.foreign = true;
+      return;
+    }
+    if (is_mask_character(code_point)) {
+      facts.masked = true;
       return;
     }
     p += length;

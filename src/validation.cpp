@@ -25,10 +25,14 @@ bool all_equal(const int32_t* values, uint32_t n) {
 // The verdict on the values decoded into D: rejected before any check
 // (status 3) when they cannot be a document of the kind, else checked.
 // Text is decoded to as many values as it holds, so it alone can be longer
-// than the kind, carry letters or need widening; numbers always give exactly
-// `size` values. Equal values are judged before widening, as decoded.
-inline int32_t judge_decoded(Ra& D, bool letters, bool foreign) {
-  if (foreign || D.count > D.size || D.count < 2 || (letters && !D.acceptsLetters()) ||
+// than the kind, carry letters or mask characters, or need widening; numbers
+// always give exactly `size` values. Equal values are judged before
+// widening, as decoded. Read strictly, a text shorter than the kind is no
+// document: widening serves registers whose values lost their zeros, and
+// also turns a clerk's short typo into another person's number.
+inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict) {
+  if (facts.refused() || D.count > D.size || D.count < 2 ||
+      (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
       all_equal(D.digits, D.count)) {
     D.status = 3;
     return 0;
@@ -47,7 +51,7 @@ inline int32_t judge_integer64(Ra& D, int64_t v) {
     return 0;
   }
   D.count = bit642arrayint(v, D.digits, D.sizeRaValidate());
-  return judge_decoded(D, false, false);
+  return judge_decoded(D, TextFacts(), false);
 }
 
 inline int32_t judge_double(Ra& D, double v) {
@@ -56,7 +60,7 @@ inline int32_t judge_double(Ra& D, double v) {
     return 0;
   }
   D.count = double2arrayint(v, D.digits, D.sizeRaValidate());
-  return judge_decoded(D, false, false);
+  return judge_decoded(D, TextFacts(), false);
 }
 
 // Where the verdicts go: the results and, when kept, the status codes.
@@ -78,12 +82,13 @@ struct ArrowJudge {
   Ra& D;
   const Verdicts& out;
   R_xlen_t i;
+  bool strict;
   void missing() { out.reject(i); }
   void too_large() { out.reject(i); }
   void text(const char* p, size_t n) {
     TextFacts facts;
     D.count = bytes2arrayint(p, n, TextEncoding::utf8, D.digits, &facts);
-    out.put(i, judge_decoded(D, facts.letters, facts.foreign), D);
+    out.put(i, judge_decoded(D, facts, strict), D);
   }
   void integer(int64_t v) { out.put(i, judge_integer64(D, v), D); }
   void number(double v) { out.put(i, judge_double(D, v), D); }
@@ -91,8 +96,11 @@ struct ArrowJudge {
 
 class Validation {
  public:
-  explicit Validation(const char* kind)
-      : setting_(thread_setting()), docs_(kind, setting_), utf8_(session_is_utf8()) {}
+  Validation(const char* kind, bool strict)
+      : setting_(thread_setting()),
+        docs_(kind, setting_),
+        utf8_(session_is_utf8()),
+        strict_(strict) {}
 
   void texts(SEXP x, R_xlen_t n, const Verdicts& out) {
     RStrings strings(x);
@@ -113,7 +121,7 @@ class Validation {
           return true;
         }
         D.count = sink.clamped();
-        out.put(i, judge_decoded(D, facts.letters, false), D);
+        out.put(i, judge_decoded(D, facts, strict_), D);
         return false;
       });
       if (held == 0) return;
@@ -122,7 +130,7 @@ class Validation {
         if (out.res[i] != deferred) continue;
         TextFacts facts;
         D.count = charxp2arrayint(strings.element(i), D.digits, &facts, utf8_);
-        out.put(i, judge_decoded(D, facts.letters, facts.foreign), D);
+        out.put(i, judge_decoded(D, facts, strict_), D);
       }
     });
   }
@@ -187,7 +195,7 @@ class Validation {
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
       visit_elements(c, begin, end, threads,
-                     [&](R_xlen_t i, int t) { return ArrowJudge{docs_[t], out, i}; });
+                     [&](R_xlen_t i, int t) { return ArrowJudge{docs_[t], out, i, strict_}; });
     });
   }
 
@@ -195,12 +203,13 @@ class Validation {
   int setting_;
   Documents docs_;
   bool utf8_;
+  bool strict_;
 };
 
 }  // namespace
 
-SEXP validate_vector(SEXP x, const char* kind, bool with_status) {
-  Validation validation(kind);
+SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
+  Validation validation(kind, strict);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {
     // A stream: its length is known at its end, so the verdicts are kept in

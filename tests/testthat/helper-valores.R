@@ -2,12 +2,16 @@
 # document, and others, which are skipped like punctuation.
 estrangeiros <- intToUtf8(c(0xe9, 0xc7, 0x131, 0xff10, 0xff15, 0xff21, 0xb2, 0x660, 0x966,
                             0xaa, 0x2164), multiple = TRUE)
-neutros <- intToUtf8(c(0xa0, 0x2013, 0x2014, 0x201c, 0x201d, 0xb7, 0x2022, 0x3000, 0xb0),
+neutros <- intToUtf8(c(0xa0, 0x2013, 0x2014, 0x201c, 0x201d, 0xb7, 0x3000, 0xb0),
                      multiple = TRUE)
+# Characters that stand for hidden digits in published documents, in and out
+# of ASCII: a text that holds one is no document.
+mascaras <- intToUtf8(c(0x2a, 0x23, 0xff0a, 0xff03, 0x2217, 0x2022, 0x25cf), multiple = TRUE)
 
 # Random values around the documents of a kind: valid ones, with one digit
 # changed, cut short, made longer, with a letter, with a character outside
-# ASCII of either sort, written with separators, and the degenerate ones.
+# ASCII of either sort, with a mask character in place of a digit or beside
+# them, written with separators, and the degenerate ones.
 valores_aleatorios <- function(tipo, n) {
   validos <- documentos_validos(tipo, n)
   tamanho <- tamanho_doc[[tipo]]
@@ -26,6 +30,8 @@ valores_aleatorios <- function(tipo, n) {
     inserir(validos, sample(c(letters, LETTERS), n, replace = TRUE)),
     inserir(validos, sample(estrangeiros, n, replace = TRUE)),
     inserir(validos, sample(neutros, n, replace = TRUE)),
+    inserir(validos, sample(mascaras, n, replace = TRUE)),
+    trocar(validos, pos, sample(mascaras, n, replace = TRUE)),
     formatar(validos, mascara_doc[[tipo]]),
     documentos_validos(tipo, n, letras = tipo == "cnpj"),
     "", "-", NA, "0", "00", strrep("9", tamanho), strrep("1", 40)

@@ -42,9 +42,10 @@ test_that("full values are masked, masked values kept, anything else is NA", {
   expect_identical(got, masked$expected)
 })
 
-# Texts whose digits, read as a short document, happen to be valid:
-# "00000444740" is a valid CPF and "00000444774" a valid PIS. A CPF's mask
-# is no PIS mask.
+# Texts whose digits, read as a short document, would be valid:
+# "00000444740" is a valid CPF and "00000444774" a valid PIS. Neither text
+# validates, since a mask character makes it no document; a CPF's mask is
+# no PIS mask.
 short_valid <- data.frame(
   tipo = c("cpf", "cpf", "cpf", "pis"),
   x = c("***.444.740-**", "***.444.740-*", "***.444.774-**", "***.444.774-**"),
@@ -53,7 +54,9 @@ short_valid <- data.frame(
 )
 
 test_that("a text with asterisks is read as a mask only, even when its digits validate", {
-  expect_true(all(mapply(doc_validar, short_valid$x, short_valid$validated_as)))
+  expect_true(all(mapply(doc_validar, gsub("*", "", short_valid$x, fixed = TRUE),
+                         short_valid$validated_as)))
+  expect_false(any(mapply(doc_validar, short_valid$x, short_valid$validated_as)))
   got <- mapply(doc_anonimizar, short_valid$x, short_valid$tipo, USE.NAMES = FALSE)
   expect_identical(got, short_valid$expected)
 })
@@ -119,5 +122,14 @@ test_that("error messages", {
   expect_snapshot(error = TRUE, {
     doc_anonimizar("11222333000181", tipo = "cnpj")
     doc_anonimizar(Sys.Date())
+  })
+})
+
+test_that("a kind that is not masked is refused with the kinds that are", {
+  expect_error(doc_anonimizar("x", "rg"), class = "quintarel_error_tipo")
+  expect_error(doc_anonimizar("x", "CNPJ"), class = "quintarel_error_tipo")
+  expect_snapshot(error = TRUE, {
+    doc_anonimizar("x", "rg")
+    doc_anonimizar("x", "cnpj")
   })
 })

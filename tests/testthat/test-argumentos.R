@@ -59,3 +59,42 @@ test_that("argument errors say what was expected", {
     doc_diagnosticar(1i)
   })
 })
+
+test_that("`estrito` is one TRUE or FALSE, wherever documents are read", {
+  leitores <- list(
+    doc_validar = function(e) doc_validar("11144477735", estrito = e),
+    doc_diagnosticar = function(e) doc_diagnosticar("11144477735", estrito = e),
+    doc_normalizar = function(e) doc_normalizar("11144477735", estrito = e),
+    doc_formatar = function(e) doc_formatar("11144477735", estrito = e),
+    doc_identificar = function(e) doc_identificar("11144477735", estrito = e),
+    doc_integer64 = function(e) doc_integer64("11144477735", "cpf", estrito = e),
+    doc_anonimizar = function(e) doc_anonimizar("11144477735", estrito = e),
+    doc_regiao_fiscal = function(e) doc_regiao_fiscal("11144477735", estrito = e),
+    doc_cnpj_partes = function(e) doc_cnpj_partes("11222333000181", estrito = e)
+  )
+  for (f in names(leitores)) {
+    for (e in list(NA, "sim", c(TRUE, FALSE), 1, NULL)) {
+      expect_error(leitores[[f]](e), class = "quintarel_error_estrito",
+                   label = paste(f, deparse(e)))
+    }
+  }
+  # A strict conversion compares a text with the size of a kind: it needs one.
+  expect_error(doc_integer64("1", estrito = TRUE), class = "quintarel_error_tipo")
+  expect_error(doc_integer64("1", tipo = "rg"), class = "quintarel_error_tipo")
+})
+
+test_that("a typo that drops digits validates widened, and not read strictly", {
+  typos <- data.frame(
+    x = c("944.276.482-9", "191", "00000000191", "94427648290"),
+    widened = c(0L, 0L, 0L, 0L),
+    strict = c(3L, 3L, 0L, 0L)
+  )
+  expect_identical(doc_diagnosticar(typos$x)$erros, typos$widened)
+  expect_identical(doc_diagnosticar(typos$x, estrito = TRUE)$erros, typos$strict)
+  expect_identical(doc_normalizar(typos$x, estrito = TRUE),
+                   c(NA, NA, "00000000191", "94427648290"))
+  expect_identical(doc_integer64(typos$x, "cpf", estrito = TRUE),
+                   bit64::as.integer64(c(NA, NA, 191, 94427648290)))
+  # Numbers hold no leading zeros: they are widened, read strictly or not.
+  expect_identical(doc_validar(c(191, 94427648290), estrito = TRUE), c(TRUE, TRUE))
+})

@@ -287,8 +287,6 @@ test_that("a type that cannot hold documents is refused with its name", {
     list = nanoarrow::as_nanoarrow_array(list(1:2),
                                          schema = nanoarrow::na_list(nanoarrow::na_int32())),
     date32 = nanoarrow::as_nanoarrow_array(as.Date("2024-01-01")),
-    null = nanoarrow::nanoarrow_array_modify(nanoarrow::nanoarrow_array_init(nanoarrow::na_na()),
-                                             list(length = 2, null_count = 2)),
     `struct inside a struct` = record_batch(record_batch(nanoarrow::as_nanoarrow_array("1"))),
     `boolean in a dictionary` = array_from_buffers(
       nanoarrow::na_dictionary(nanoarrow::na_bool()), TRUE, list(int_bytes(0L, 4L)),
@@ -600,6 +598,11 @@ broken <- list(
   column_at_negative_offset = function() {
     set_array_field(record_batch(nanoarrow::as_nanoarrow_array("1")), "offset", -1, "column")
   },
+  nulls_without_validity = function() {
+    a <- nanoarrow::as_nanoarrow_array(c("11144477735", NA))
+    nanoarrow::nanoarrow_array_modify(a, list(buffers = list(NULL, a$buffers[[2]], a$buffers[[3]])),
+                                      validate = FALSE)
+  },
   column_shorter_than_its_batch = function() {
     batch <- record_batch(nanoarrow::as_nanoarrow_array(c("1", "2", "3")))
     set_array_field(batch, "length", 2, "column")
@@ -647,7 +650,7 @@ test_that("Arrow errors carry the package's classes and point at the user's call
   )
   for (call in calls) {
     err <- tryCatch(eval(call), error = identity)
-    expect_s3_class(err, c("quintarel_error_arrow", "quintarel_error"))
+    expect_s3_class(err, c("quintarel_error_arrow_data", "quintarel_error"))
     expect_identical(conditionCall(err), call)
   }
   invalid <- broken$decreasing_offsets()
@@ -659,8 +662,23 @@ test_that("Arrow errors carry the package's classes and point at the user's call
   })
   err <- tryCatch(doc_validar(stream), error = identity)
   expect_identical(conditionCall(err), quote(doc_validar(stream)))
-  expect_s3_class(err, c("quintarel_error_arrow_stream", "quintarel_error_arrow",
+  expect_s3_class(err, c("quintarel_error_arrow_stream", "quintarel_error_arrow_data",
                          "quintarel_error"))
+  # An argument error about `arrow` is no error about Arrow data.
+  err <- tryCatch(doc_gerar(1, arrow = NA), error = identity)
+  expect_s3_class(err, c("quintarel_error_arrow", "quintarel_error"))
+  expect_false(inherits(err, "quintarel_error_arrow_data"))
+})
+
+test_that("an Arrow array of type null is a column of missing values", {
+  none <- nanoarrow::nanoarrow_array_modify(nanoarrow::nanoarrow_array_init(nanoarrow::na_na()),
+                                            list(length = 3, null_count = 3))
+  alike <- c(NA, NA, NA)
+  for (f in setdiff(names(funcoes), "doc_diagnosticar")) {
+    expect_identical(funcoes[[f]](none), funcoes[[f]](alike), label = f)
+  }
+  expect_identical(doc_diagnosticar(none)$erros, rep(3L, 3))
+  expect_identical(doc_validar(record_batch(none)), rep(FALSE, 3))
 })
 
 test_that("arrow's arrays, chunked arrays and readers are read like nanoarrow's", {

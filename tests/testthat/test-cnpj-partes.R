@@ -129,3 +129,14 @@ test_that("error messages", {
     doc_cnpj_juntar(data.frame(cnpj_basico = "11222333"))
   })
 })
+
+test_that("a NULL root or establishment is refused, naming it", {
+  expect_error(doc_cnpj_juntar("11222333", NULL), class = "quintarel_error_ordem")
+  expect_error(doc_cnpj_juntar(NULL, "0001"), class = "quintarel_error_basico")
+  expect_snapshot(error = TRUE, doc_cnpj_juntar("11222333", NULL))
+})
+
+test_that("a part is read like a text of the parts, letters kept, masks refused", {
+  expect_identical(doc_cnpj_juntar(c("a1b2c3d4", "ABCDEFGH", "1122****"), "0001"),
+                   c("A1B2C3D4000193", "ABCDEFGH000195", NA))
+})

@@ -92,9 +92,10 @@ test_that("missing values stay missing, of the input's type, for every kind", {
     base <- examples_numeric$base[examples_numeric$tipo == k][1]
     full <- examples_numeric$full[examples_numeric$tipo == k][1]
     expect_identical(doc_completar(c(NA, base), k), c(NA, full), info = k)
+    # A NaN is missing too, and comes back as R's NA, not as a NaN.
     got <- doc_completar(c(NA, NaN, as.numeric(base)), k)
-    expect_identical(got, c(NA, NaN, as.numeric(full)), info = k)
-    expect_identical(is.nan(got), c(FALSE, TRUE, FALSE), info = k)
+    expect_identical(got, c(NA, NA, as.numeric(full)), info = k)
+    expect_false(any(is.nan(got)), info = k)
     expect_identical(
       doc_completar(bit64::as.integer64(c(NA, base)), k),
       bit64::as.integer64(c(NA, full)),

@@ -26,8 +26,9 @@ kinds <- data.frame(
 )
 
 # Models of the documented behaviour: the values are the ASCII digits and
-# letters, read byte by byte, and a text in a known encoding that holds a
-# letter or a number outside ASCII is no document.
+# letters, read byte by byte; a text that holds a mask character, and a text
+# in a known encoding that holds a letter or a number outside ASCII, is no
+# document.
 
 alnum_bytes <- as.raw(c(0x30:0x39, 0x41:0x5a, 0x61:0x7a))
 digit_bytes <- as.raw(0x30:0x39)
@@ -91,6 +92,20 @@ as_known_utf8 <- function(s) {
   s
 }
 
+# TRUE for a text that holds a mask character: the bytes of * and # in any
+# encoding, and the full-width asterisk and number sign, the asterisk
+# operator, the bullet and the black circle in a text read in a known
+# encoding.
+masked_text <- function(x) {
+  wide <- c(0xff0a, 0xff03, 0x2217, 0x2022, 0x25cf)
+  vapply(x, function(s) {
+    if (is.na(s)) return(FALSE)
+    if (any(charToRaw(s) %in% charToRaw("*#"))) return(TRUE)
+    u <- as_known_utf8(s)
+    !is.na(u) && any(utf8ToInt(u) %in% wide)
+  }, NA, USE.NAMES = FALSE)
+}
+
 left_pad <- function(s, width) {
   ifelse(nchar(s) < width, paste0(strrep("0", pmax(width - nchar(s), 0L)), s), s)
 }
@@ -113,7 +128,8 @@ expect_validation_model <- function(x, r, kind) {
 
   n <- nchar(r)
   rejected <- is.na(r) | n < 2L | n > kind$size | all_same(r) | foreign_text(x) |
-    (kind$tipo != "cnpj" & grepl("[A-Z]", r)) |
+    masked_text(x) | (kind$tipo != "cnpj" & grepl("[A-Z]", r)) |
+    (kind$tipo == "cnpj" & grepl("[A-Z]", substr(left_pad(r, kind$size), 13L, 14L))) |
     (kind$tipo == "cns" & !substr(left_pad(r, kind$size), 1L, 1L) %in% c(1, 2, 7, 8, 9))
   expect_identical(got$erros[rejected], rep(3L, sum(rejected)))
   expect_true(all(got$erros[!rejected] %in% 0:2))
@@ -125,7 +141,7 @@ expect_validation_model <- function(x, r, kind) {
 
 # A completed document: NA where the base cannot be one (no value, more
 # values than the kind, a letter outside a CNPJ, a letter or digit outside
-# ASCII), otherwise the base read in exactly the kind's base length followed
+# ASCII, a mask character), otherwise the base read in exactly the kind's base length followed
 # by check digits that validate (a document whose values are all equal is
 # rejected as such).
 expect_completion_of_text <- function(x, r, kind) {
@@ -134,6 +150,7 @@ expect_completion_of_text <- function(x, r, kind) {
   expect_length(got, length(x))
   base <- substr(left_pad(r, kind$base), 1L, kind$base)
   impossible <- is.na(r) | nchar(r) == 0L | nchar(r) > kind$size | foreign_text(x) |
+    masked_text(x) |
     (kind$tipo != "cnpj" & grepl("[A-Z]", r)) |
     (kind$tipo == "cns" & !substr(base, 1L, 1L) %in% c("1", "2"))
   expect_identical(is.na(got), impossible)
@@ -155,7 +172,8 @@ expect_conversion_of_text <- function(x) {
   expect_length(got, length(x))
   expect_null(names(got))
   d <- sub("^0+(?=.)", "", ascii_digits(x), perl = TRUE)
-  missing <- is.na(x) | d == "" | has_ascii_letter(x) | foreign_text(x) | nchar(d) > 19L |
+  missing <- is.na(x) | d == "" | has_ascii_letter(x) | foreign_text(x) | masked_text(x) |
+    nchar(d) > 19L |
     (nchar(d) == 19L & d > "9223372036854775807")
   expect_identical(is.na(got), missing)
   expect_identical(as.character(got[!missing]), d[!missing])
@@ -179,11 +197,12 @@ random_bytes <- function(n, max_length) {
 }
 
 # Valid documents with characters that carry no value between their
-# characters: ASCII punctuation and control characters, and characters
-# outside ASCII that are no letter or number in the text's encoding (any
-# byte from 0x80 up in a text marked "bytes").
+# characters: ASCII punctuation and control characters (not the asterisk
+# or the number sign, which mask digits), and characters outside ASCII that
+# are no letter, number or mask character in the text's encoding (any byte
+# from 0x80 up in a text marked "bytes").
 noise_utf8 <- intToUtf8(c(0xa0, 0xa7, 0xb0, 0xb7, 0xd7, 0x2013, 0x2014, 0x201c, 0x201d,
-                          0x2022, 0x20ac, 0x3000, 0x1f600), multiple = TRUE)
+                          0x20ac, 0x3000, 0x1f600), multiple = TRUE)
 noise_latin1 <- c(0x80:0xa9, 0xab:0xb1, 0xb4, 0xb6:0xb8, 0xbb, 0xbf, 0xd7, 0xf7)
 noisy_valid <- function(n, kind) {
   bases <- vapply(seq_len(n), function(i) {
@@ -193,7 +212,7 @@ noisy_valid <- function(n, kind) {
   if (kind$tipo == "cns") substr(bases, 1L, 1L) <- sample(c("1", "2"), n, replace = TRUE)
   docs <- doc_completar(bases, kind$tipo)
   docs <- docs[!all_same(docs)]
-  ascii_noise <- setdiff(1:127, as.integer(alnum_bytes))
+  ascii_noise <- setdiff(1:127, c(as.integer(alnum_bytes), 0x23L, 0x2aL))
   vapply(docs, function(d) {
     chars <- strsplit(if (runif(1) < 0.5) tolower(d) else d, "")[[1]]
     enc <- sample(c("bytes", "latin1", "UTF-8"), 1L)
@@ -321,9 +340,9 @@ test_that("doubles of every bit pattern validate and complete as their digits", 
     done <- doc_completar(x, kind$tipo)
     expect_type(done, "double")
     expect_length(done, length(x))
-    # Missing values come back bit for bit, NaN payloads included.
+    # A missing value, whatever its NaN payload, comes back as R's NA.
     nan <- is.na(x)
-    expect_identical(writeBin(done[nan], raw()), writeBin(x[nan], raw()))
+    expect_identical(writeBin(done[nan], raw()), writeBin(rep(NA_real_, sum(nan)), raw()))
     base <- number & x < 10^kind$base
     expect_true(all(is.na(done[!nan & !base])))
     from_text <- doc_completar(sprintf("%.0f", abs(x[base])), kind$tipo)

@@ -158,3 +158,102 @@ test_that("a compact sequence is read without expanding it", {
   expect_lt(bytes, 4 * n + 1e5)
   expect_identical(valid, doc_validar(x + 0, "cnpj"))
 })
+
+test_that("every function agrees on what is a document, read strictly or not", {
+  set.seed(1012)
+  pessoais <- c("cpf", "pis", "cei", "cns")
+  for (tipo in tipos) {
+    x <- valores_aleatorios(tipo, 30)
+    if (tipo == "cnpj") {
+      # Letters where the check digits stand, in both forms of CNPJ.
+      validos <- documentos_validos("cnpj", 30, letras = TRUE)
+      x <- c(x, trocar(validos, 13L, "A"), trocar(validos, 14L, "z"), "NA", "NULL")
+    }
+    valores <- nchar(gsub("[^0-9A-Za-z]", "", x))
+    mascarado <- Reduce(`|`, lapply(mascaras, grepl, x = x, fixed = TRUE))
+    mascarado[is.na(x)] <- FALSE
+    for (estrito in c(FALSE, TRUE)) {
+      label <- paste(tipo, if (estrito) "strict" else "widened")
+      diag <- doc_diagnosticar(x, tipo, estrito)
+      valido <- diag$resultado
+      norm <- doc_normalizar(x, tipo, estrito)
+      expect_identical(doc_validar(x, tipo, estrito), valido, label = label)
+      expect_identical(is.na(doc_formatar(x, tipo, estrito)), is.na(norm), label = label)
+      expect_identical(doc_identificar(x, tipo, estrito) %in% tipo, valido, label = label)
+      expect_true(all(diag$erros[is.na(norm)] == 3L), label = label)
+      expect_false(anyNA(norm[valido]), label = label)
+      if (tipo %in% pessoais) {
+        expect_identical(!is.na(doc_anonimizar(x, tipo, estrito)), valido, label = label)
+      }
+      if (tipo == "cpf") {
+        expect_identical(!is.na(doc_regiao_fiscal(x, estrito)), valido, label = label)
+      }
+      if (tipo == "cnpj") {
+        expect_identical(!is.na(doc_cnpj_partes(x, estrito)$basico), valido, label = label)
+        lido <- sprintf("%14s", gsub("[^0-9A-Za-z]", "", x))
+        letra_dv <- !is.na(x) & valores <= 14L & grepl("[A-Za-z]", substr(lido, 13L, 14L))
+        expect_true(all(diag$erros[letra_dv] == 3L & is.na(norm[letra_dv])), label = label)
+      }
+
+      # A mask character makes a text no document for every function.
+      expect_true(all(diag$erros[mascarado] == 3L), label = label)
+      expect_true(all(is.na(norm[mascarado])), label = label)
+      expect_true(all(is.na(doc_completar(x[mascarado], tipo))), label = label)
+      expect_true(all(is.na(doc_integer64(x[mascarado], tipo, estrito))), label = label)
+
+      # Read strictly, a text shorter than the kind is no document; numbers
+      # are widened all the same.
+      curto <- !is.na(x) & valores < tamanho_doc[[tipo]]
+      if (estrito) {
+        expect_true(all(diag$erros[curto] == 3L & is.na(norm[curto])), label = label)
+        expect_true(all(is.na(doc_integer64(x[curto], tipo, estrito))), label = label)
+        numeros <- suppressWarnings(as.double(x[curto & !grepl("[^0-9]", x)]))
+        expect_identical(doc_validar(numeros, tipo, TRUE), doc_validar(numeros, tipo),
+                         label = label)
+      }
+      inteiro <- !curto
+      ampliado <- doc_diagnosticar(x, tipo)
+      expect_identical(diag$erros[inteiro], ampliado$erros[inteiro], label = label)
+    }
+  }
+})
+
+test_that("a published mask is no document, and only its own kind keeps it", {
+  set.seed(1013)
+  meio <- sprintf("%03d.%03d", sample.int(999, 300), sample.int(999, 300))
+  mascaras_cpf <- paste0("***.", meio, "-**")
+  for (tipo in tipos) expect_false(any(doc_validar(mascaras_cpf, tipo)), label = tipo)
+  expect_true(all(is.na(doc_identificar(mascaras_cpf, tipos))))
+  expect_identical(doc_anonimizar(mascaras_cpf), mascaras_cpf)
+  other <- c("###.001.082-##", "\uff0a\uff0a\uff0a.001.082-\uff0a\uff0a",
+             "\u2022\u2022\u2022.001.082-\u2022\u2022", "\u25cf\u25cf\u25cf.001.082-\u25cf\u25cf",
+             "\u2217\u2217\u2217.001.082-\u2217\u2217", "\uff03\uff03\uff03.001.082-\uff03\uff03")
+  expect_identical(doc_anonimizar(other), rep(NA_character_, length(other)))
+  expect_identical(doc_regiao_fiscal(other), rep(NA_character_, length(other)))
+  # The ninth digit of a published CPF stays in view and names its region,
+  # the region of a full CPF with the same ninth digit.
+  cheios <- doc_completar(paste0("000", gsub(".", "", meio, fixed = TRUE)))
+  expect_identical(doc_regiao_fiscal(mascaras_cpf), doc_regiao_fiscal(cheios))
+  expect_identical(doc_regiao_fiscal(c("***.444.777-**", "***444777**")), c("ES/RJ", "ES/RJ"))
+})
+
+test_that("doc_diagnosticar() names its rows by the names of x", {
+  cases <- list(
+    list(nomes = c("a", "b"), rows = c("a", "b")),
+    list(nomes = c("a", "a"), rows = 1:2),
+    list(nomes = c("a", ""), rows = 1:2),
+    list(nomes = c("a", NA), rows = 1:2)
+  )
+  for (k in cases) {
+    for (x in list(c("111.444.777-35", "1"), c(11144477735, 1),
+                   bit64::as.integer64(c("11144477735", "1")))) {
+      names(x) <- k$nomes
+      got <- doc_diagnosticar(x)
+      label <- paste(class(x)[1], paste(k$nomes, collapse = ","))
+      expect_identical(row.names(got), as.character(k$rows), label = label)
+      expect_null(names(got$dado), label = label)
+      expect_identical(unname(got$dado), unname(x), label = label)
+      expect_identical(got$erros, doc_diagnosticar(unname(x))$erros, label = label)
+    }
+  }
+})

@@ -9,9 +9,12 @@ cnpj <- casos(
   "11222333000191",       FALSE, 1,
   "11222333000192",       FALSE, 1,  # both check digits wrong: the first is reported
   "11222333000182",       FALSE, 2,
-  "A1B2C3D40001A3",       FALSE, 1,  # a letter in a check position never matches
-  "A1B2C3D400019A",       FALSE, 2,
-  "11.222.333/0001-8l",   FALSE, 2,
+  "A1B2C3D40001A3",       FALSE, 3,  # check digits are digits, in both forms
+  "A1B2C3D400019A",       FALSE, 3,
+  "11.222.333/0001-8l",   FALSE, 3,
+  "112223330001AB",       FALSE, 3,
+  "NA",                   FALSE, 3,  # the unparsed missing values of exported registers
+  "NULL",                 FALSE, 3,
   "12",                   FALSE, 1,  # twelve zeros, then 1 and 2
   "11111111111111",       FALSE, 3,  # all values equal
   "AAAAAAAAAAAAAA",       FALSE, 3,
