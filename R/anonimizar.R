@@ -54,7 +54,7 @@
 doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   if (is_kind_name(tipo, "cnpj")) {
     quintarel_abort(
-      sprintf(
+      gettextf(
         "`tipo` must be one of %s: a CNPJ is public and is not masked.",
         paste0('"', masked_kinds, '"', collapse = ", ")
       ),

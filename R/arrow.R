@@ -68,7 +68,9 @@
 #' # batch of one column of 1000 formatted CPFs, made without R strings.
 #' docs <- doc_gerar(1000, formatado = TRUE, arrow = TRUE)
 #' batch <- nanoarrow::nanoarrow_array_modify(
-#'   nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))),
+#'   nanoarrow::nanoarrow_array_init(
+#'     nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))
+#'   ),
 #'   list(length = docs$length, null_count = 0, children = list(cpf = docs))
 #' )
 #' path <- tempfile(fileext = ".arrows")
@@ -144,10 +146,10 @@ arrow_vctr <- function(x, call, coluna = NULL) {
 # `each` is applied to each batch as it comes, so that a caller that keeps
 # only what `each` returns holds one batch at a time.
 read_batches <- function(stream, call, coluna = NULL, each = identity) {
-  check_pointer(stream, "stream", call)
+  check_released(stream, call)
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
-    quintarel_abort(paste("The Arrow stream failed:", conditionMessage(e)),
+    quintarel_abort(gettextf("The Arrow stream failed: %s", conditionMessage(e)),
                     c("quintarel_error_arrow_stream", "quintarel_error_arrow_data"), call)
   }
   schema <- tryCatch(stream$get_schema(), error = failed)
@@ -265,7 +267,7 @@ arrow_column <- function(x, coluna, call) {
     return(x)
   }
   if (inherits(x, "nanoarrow_array")) {
-    check_pointer(x, "array", call)
+    check_released(x, call, "array")
     k <- column_index(nanoarrow::infer_nanoarrow_schema(x), coluna, call)
     return(batch_column(x, k))
   }
@@ -295,10 +297,15 @@ arrow_by_column <- function(x, coluna, routine, empty, call) {
   if (length(parts) == 1L) parts[[1L]] else do.call(c, c(list(empty), parts))
 }
 
-check_pointer <- function(x, what, call) {
+check_released <- function(x, call, what = "stream") {
   if (!nanoarrow::nanoarrow_pointer_is_valid(x)) {
-    quintarel_abort(sprintf("Invalid Arrow %s: it has been released.", what),
-                    c("quintarel_error_arrow_invalid", "quintarel_error_arrow_data"), call)
+    message <- if (what == "stream") {
+      gettext("Invalid Arrow stream: it has been released.")
+    } else {
+      gettext("Invalid Arrow array: it has been released.")
+    }
+    quintarel_abort(message, c("quintarel_error_arrow_invalid", "quintarel_error_arrow_data"),
+                    call)
   }
 }
 

@@ -1,12 +1,16 @@
+# Messages are whole sentences given to gettextf() (domain "R-quintarel",
+# found from this namespace), so that po/ holds each one for its
+# translators; the classes stay the same in every language.
 quintarel_abort <- function(message, class, call) {
-  stop(errorCondition(message, class = c(class, "quintarel_error"), call = call))
+  condition <- errorCondition(message, class = c(class, "quintarel_error"), call = call)
+  stop(condition)
 }
 
 # `accepted` is the kinds the function takes, which its message lists.
 check_tipo <- function(tipo, call = sys.call(-1), accepted = kinds) {
   if (!is_kind_name(tipo, accepted)) {
     quintarel_abort(
-      sprintf("`tipo` must be one of %s.", paste0('"', accepted, '"', collapse = ", ")),
+      gettextf("`tipo` must be one of %s.", paste0('"', accepted, '"', collapse = ", ")),
       "quintarel_error_tipo", call
     )
   }
@@ -37,15 +41,20 @@ reading <- function(tipo, estrito) {
 check_x <- function(x, call = sys.call(-1)) {
   y <- read_form(x)
   if (is.null(y)) {
-    quintarel_abort(
-      paste0(
-        "`x` must be a character vector, factor, double, integer or `integer64` ",
-        "vector, or Arrow data, not ", describe_type(x), "."
-      ),
-      "quintarel_error_x", call
-    )
+    abort_not_values(x, "x", call)
   }
   y
+}
+
+# The error for an argument that holds no document values.
+abort_not_values <- function(value, arg, call) {
+  quintarel_abort(
+    gettextf(
+      "`%s` must be a character vector, factor, double, integer or `integer64` vector, or Arrow data, not %s.", # nolint: line_length_linter.
+      arg, describe_type(value)
+    ),
+    paste0("quintarel_error_", arg), call
+  )
 }
 
 # `x` in the form the routines read, or NULL when it holds no document
@@ -102,18 +111,18 @@ describe_type <- function(x) {
     return("NULL")
   }
   if (is.logical(x)) {
-    return("a logical vector with values other than `NA`")
+    return(gettext("a logical vector with values other than `NA`"))
   }
   if (is.data.frame(x)) {
-    return("a data frame")
+    return(gettext("a data frame"))
   }
-  paste0("an object of class \"", class(x)[1L], "\"")
+  gettextf("an object of class \"%s\"", class(x)[1L])
 }
 
 check_n <- function(n, call = sys.call(-1)) {
   if (!is_count(n, 0)) {
     quintarel_abort(
-      "`n` must be a single non-negative whole number.",
+      gettext("`n` must be a single non-negative whole number."),
       "quintarel_error_n", call
     )
   }
@@ -124,7 +133,7 @@ check_n <- function(n, call = sys.call(-1)) {
 check_flag <- function(value, arg, call = sys.call(-1)) {
   if (!is.logical(value) || length(value) != 1L || is.na(value)) {
     quintarel_abort(
-      sprintf("`%s` must be a single `TRUE` or `FALSE`.", arg),
+      gettextf("`%s` must be a single `TRUE` or `FALSE`.", arg),
       paste0("quintarel_error_", arg), call
     )
   }

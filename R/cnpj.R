@@ -26,7 +26,7 @@
 #' @examples
 #' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 #' doc_cnpj_partes(191)
-#' @concept convert and store
+#' @concept cnpj parts
 #' @export
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
@@ -82,20 +82,22 @@ doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
 #' doc_cnpj_juntar("a1b2c3d4", "0001")
 #' partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
 #' doc_cnpj_juntar(partes)
-#' @concept convert and store
+#' @concept cnpj parts
 #' @export
 doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   call <- sys.call()
   if (is.data.frame(basico)) {
     if (!missing(ordem) || !is.null(dv)) {
       quintarel_abort(
-        "`ordem` and `dv` must not be given when `basico` is a data frame of the parts.",
+        gettext("`ordem` and `dv` must not be given when `basico` is a data frame of the parts."),
         if (missing(ordem)) "quintarel_error_dv" else "quintarel_error_ordem", call
       )
     }
     if (!all(c("basico", "ordem") %in% names(basico))) {
       quintarel_abort(
-        "A data frame `basico` must have the columns `basico`, `ordem` and, optionally, `dv`.",
+        gettext(
+          "A data frame `basico` must have the columns `basico`, `ordem` and, optionally, `dv`."
+        ),
         "quintarel_error_basico", call
       )
     }
@@ -104,7 +106,7 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
     basico <- basico[["basico"]]
   } else if (missing(ordem)) {
     quintarel_abort(
-      "`ordem` is missing: give the 4 positions of the establishment.",
+      gettext("`ordem` is missing: give the 4 positions of the establishment."),
       "quintarel_error_ordem", call
     )
   }
@@ -153,25 +155,14 @@ cnpj_part <- function(p, width) {
 check_given <- function(basico, ordem, call) {
   absent <- c(basico = is.null(basico), ordem = is.null(ordem))
   if (any(absent)) {
-    p <- names(absent)[absent][1L]
-    quintarel_abort(
-      sprintf(paste("`%s` must be a character vector, factor, double, integer or",
-                    "`integer64` vector, or Arrow data, not NULL."), p),
-      paste0("quintarel_error_", p), call
-    )
+    abort_not_values(NULL, names(absent)[absent][1L], call)
   }
 }
 
 # The part in a form the native routines read; an error names the part.
 check_part <- function(value, arg, call) {
   tryCatch(values_of(value, call), quintarel_error_x = function(e) {
-    quintarel_abort(
-      paste0(
-        "`", arg, "` must be a character vector, factor, double, integer or `integer64` ",
-        "vector, or Arrow data, not ", describe_type(value), "."
-      ),
-      paste0("quintarel_error_", arg), call
-    )
+    abort_not_values(value, arg, call)
   })
 }
 
@@ -189,7 +180,7 @@ check_part_lengths <- function(parts, call) {
   if (length(bad) > 0L) {
     arg <- names(parts)[bad[1L]]
     quintarel_abort(
-      sprintf("`%s` must have length 1 or the length of `%s` (%d), not %d.",
+      gettextf("`%s` must have length 1 or the length of `%s` (%d), not %d.",
               arg, names(parts)[longer[1L]], n, lens[[arg]]),
       paste0("quintarel_error_", arg), call
     )

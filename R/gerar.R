@@ -69,7 +69,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
   arrow <- check_flag(arrow, "arrow")
   if (alfanumerico && !kind_letters[[tipo]]) {
     quintarel_abort(
-      sprintf(
+      gettextf(
         '`alfanumerico = TRUE` needs `tipo = "cnpj"`, not "%s": only a CNPJ has letters.',
         tipo
       ),

@@ -56,7 +56,7 @@ check_tipos <- function(tipos, call = sys.call(-1)) {
   if (!is.character(tipos) || length(tipos) == 0L ||
       !all(names_in(tipos, kind_name_pattern, identifiable_kinds, tolower))) {
     quintarel_abort(
-      sprintf(
+      gettextf(
         "`tipos` must name one or more of %s.",
         paste0('"', identifiable_kinds, '"', collapse = ", ")
       ),

@@ -79,7 +79,9 @@ document_numbers <- function(y) {
 check_strict_kind <- function(tipo, estrito, call = sys.call(-1)) {
   if (is.null(tipo) && estrito) {
     quintarel_abort(
-      "`tipo` must name a kind when `estrito = TRUE`: a text is read strictly against its size.",
+      gettext(
+        "`tipo` must name a kind when `estrito = TRUE`: a text is read strictly against its size."
+      ),
       "quintarel_error_tipo", call
     )
   }

@@ -39,6 +39,7 @@
 #' * [quintarel-arrow]: Arrow arrays and streams (from nanoarrow, arrow or
 #'   DuckDB) read straight from their buffers, without R strings.
 #' * [doc_threads()]: the threads the element loops use.
+#' * [quintarel-progress]: the progress bar of long calls.
 #'
 #' Every function that reads document values takes character vectors
 #' (formatted or bare), factors, doubles, integers and `integer64` vectors,
@@ -55,4 +56,5 @@
 #' @useDynLib quintarel, .registration = TRUE
 #' @importFrom Rcpp evalCpp
 #' @importFrom bit64 as.integer64
+#' @importFrom cli cli_progress_bar
 "_PACKAGE"

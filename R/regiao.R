@@ -39,7 +39,7 @@
 #' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
 #' doc_regiao_fiscal(c("***.444.777-**", "###.444.777-##"))
-#' @concept format and publish
+#' @concept fiscal region
 #' @export
 doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
@@ -79,7 +79,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
   if (!is.character(uf) || length(uf) != 1L ||
       !names_in(uf, "^[A-Za-z]{2}$", names(region_digit), toupper)) {
     quintarel_abort(
-      "`uf` must be `NULL` or the abbreviation of one of the 27 states, such as \"SP\".",
+      gettext("`uf` must be `NULL` or the abbreviation of one of the 27 states, such as \"SP\"."),
       "quintarel_error_uf", call
     )
   }

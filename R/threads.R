@@ -35,7 +35,7 @@ doc_threads <- function(n = NULL) {
     return(the$threads)
   }
   if (!is_count(n, 1)) {
-    quintarel_abort("`n` must be `NULL` or a single whole number, at least 1.",
+    quintarel_abort(gettext("`n` must be `NULL` or a single whole number, at least 1."),
                     "quintarel_error_n", sys.call())
   }
   old <- the$threads

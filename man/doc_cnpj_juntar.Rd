@@ -53,4 +53,4 @@ doc_cnpj_juntar("a1b2c3d4", "0001")
 partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
 doc_cnpj_juntar(partes)
 }
-\concept{convert and store}
+\concept{cnpj parts}

@@ -45,4 +45,4 @@ valid CNPJ of \code{x}.
 doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 doc_cnpj_partes(191)
 }
-\concept{convert and store}
+\concept{cnpj parts}

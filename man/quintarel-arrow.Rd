@@ -84,7 +84,9 @@ values of each of many files, here or on the workers of a cluster.
 # batch of one column of 1000 formatted CPFs, made without R strings.
 docs <- doc_gerar(1000, formatado = TRUE, arrow = TRUE)
 batch <- nanoarrow::nanoarrow_array_modify(
-  nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))),
+  nanoarrow::nanoarrow_array_init(
+    nanoarrow::na_struct(list(cpf = nanoarrow::na_string()))
+  ),
   list(length = docs$length, null_count = 0, children = list(cpf = docs))
 )
 path <- tempfile(fileext = ".arrows")

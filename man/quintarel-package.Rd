@@ -53,6 +53,7 @@ Large registers:
 \item \link{quintarel-arrow}: Arrow arrays and streams (from nanoarrow, arrow or
 DuckDB) read straight from their buffers, without R strings.
 \item \code{\link[=doc_threads]{doc_threads()}}: the threads the element loops use.
+\item \link{quintarel-progress}: the progress bar of long calls.
 }
 
 Every function that reads document values takes character vectors

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "messages.h"
 #include "threads.h"
 
 namespace {
@@ -30,21 +31,22 @@ std::string type_name(const char* format) {
   if (f.compare(0, 2, "w:") == 0) return "fixed_size_binary";
   if (f.compare(0, 3, "+w:") == 0) return "fixed_size_list";
   if (f.compare(0, 2, "+u") == 0) return "union";
-  return "format \"" + f + "\"";
+  return tfm::format(_("format \"%s\""), f);
 }
 
-const char* const accepted_types =
-    "string, large_string, string_view, a dictionary of them, int32, int64, uint64, double or "
-    "null";
-
-[[noreturn]] void refuse_type(const std::string& what) {
-  throw quintarel_error_arrow_type("Arrow type " + what + " cannot hold document values: " +
-                                   "use " + accepted_types + ".");
+[[noreturn]] void refuse_type(const std::string& type, bool in_dictionary = false) {
+  throw quintarel_error_arrow_type(tfm::format(
+      in_dictionary ? _("Arrow type %s in a dictionary cannot hold document values: use string, "
+                        "large_string, string_view, a dictionary of them, int32, int64, uint64, "
+                        "double or null.")
+                    : _("Arrow type %s cannot hold document values: use string, large_string, "
+                        "string_view, a dictionary of them, int32, int64, uint64, double or "
+                        "null."),
+      type));
 }
 
-[[noreturn]] void invalid(const std::string& what) {
-  throw quintarel_error_arrow_invalid("Invalid Arrow array: " + what + ".");
-}
+// A message of its own for each fault, translated where it is written.
+[[noreturn]] void invalid(const char* message) { throw quintarel_error_arrow_invalid(message); }
 
 bool index_format(const std::string& f, int* width, bool* is_signed) {
   static const char* const formats = "cCsSiIlL";
@@ -65,11 +67,12 @@ const void* buffer(const ArrowArray* array, int64_t k) {
 // threads too: on one, they would cost a fair part of the whole call.
 template <class Offset>
 void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data) {
-  if (o[first] < 0) invalid("an offset is negative");
+  if (o[first] < 0) invalid(_("Invalid Arrow array: an offset is negative."));
   int threads = threads_for(R_xlen_t(n), thread_setting());
   if (parallel_count(first, first + n, threads, [&](R_xlen_t i, int) { return o[i + 1] < o[i]; }))
-    invalid("its offsets decrease");
-  if (o[first + n] > o[first] && data == nullptr) invalid("its data buffer is missing");
+    invalid(_("Invalid Arrow array: its offsets decrease."));
+  if (o[first + n] > o[first] && data == nullptr)
+    invalid(_("Invalid Arrow array: its data buffer is missing."));
 }
 
 void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes) {
@@ -92,8 +95,9 @@ void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes)
   if (parallel_count(0, c.length, threads, [&](R_xlen_t i, int) { return fault(i) != 0; }) == 0)
     return;
   for (int64_t i = 0; i < c.length; ++i) {
-    if (fault(i) == 1) invalid("a string view has a negative length");
-    if (fault(i) == 2) invalid("a string view reaches past its data buffer");
+    if (fault(i) == 1) invalid(_("Invalid Arrow array: a string view has a negative length."));
+    if (fault(i) == 2)
+      invalid(_("Invalid Arrow array: a string view reaches past its data buffer."));
   }
 }
 
@@ -103,9 +107,9 @@ ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_widt
                   bool* index_signed) {
   std::string f(schema->format);
   if (schema->dictionary != nullptr) {
-    if (in_dictionary) refuse_type("dictionary of a dictionary");
+    if (in_dictionary) refuse_type(_("dictionary of a dictionary"));
     if (!index_format(f, index_width, index_signed))
-      invalid("its dictionary indices are not integers");
+      invalid(_("Invalid Arrow array: its dictionary indices are not integers."));
     // The values' own form; it cannot be a dictionary, so the indices'
     // width stays as read above.
     form_of(schema->dictionary, true, index_width, index_signed);
@@ -119,7 +123,7 @@ ArrowForm form_of(const ArrowSchema* schema, bool in_dictionary, int* index_widt
   if (f == "L") return ArrowForm::uint64;
   if (f == "g") return ArrowForm::float64;
   if (f == "n") return ArrowForm::null;
-  refuse_type(type_name(schema->format) + (in_dictionary ? " in a dictionary" : ""));
+  refuse_type(type_name(schema->format), in_dictionary);
 }
 
 // A record batch's schema: one column, of a type that holds documents.
@@ -131,14 +135,29 @@ const ArrowSchema* column_schema(const ArrowSchema* schema) {
       names += (k > 0 ? ", " : "") + std::string("\"") + (name ? name : "") + "\"";
     }
     if (schema->n_children > 20) names += ", ...";
+    int64_t n = schema->n_children;
+    unsigned long count = n > 0 ? static_cast<unsigned long>(n) : 0;
     throw quintarel_error_arrow_columns(
-        "The record batch has " + std::to_string(schema->n_children) + " columns" +
-        (names.empty() ? std::string() : " (" + names + ")") +
-        ": give one column of document values.");
+        names.empty()
+            ? tfm::format(dngettext("quintarel",
+                                    "The record batch has %d column: give one column of "
+                                    "document values.",
+                                    "The record batch has %d columns: give one column of "
+                                    "document values.",
+                                    count),
+                          n)
+            : tfm::format(dngettext("quintarel",
+                                    "The record batch has %d column (%s): give one column of "
+                                    "document values.",
+                                    "The record batch has %d columns (%s): give one column of "
+                                    "document values.",
+                                    count),
+                          n, names));
   }
   const ArrowSchema* column = schema->children[0];
-  if (column == nullptr || column->format == nullptr) invalid("its schema has no column");
-  if (std::string(column->format) == "+s") refuse_type("struct inside a struct");
+  if (column == nullptr || column->format == nullptr)
+    invalid(_("Invalid Arrow array: its schema has no column."));
+  if (std::string(column->format) == "+s") refuse_type(_("struct inside a struct"));
   return column;
 }
 
@@ -156,23 +175,28 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
           : c.form == ArrowForm::null ? 0 : 2;
   if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
                                 : array->n_buffers != buffers_needed)
-    invalid("its buffers do not match its type, " + type_name(schema->format));
-  if (array->n_buffers > 0 && array->buffers == nullptr) invalid("its buffers are missing");
+    invalid(tfm::format(_("Invalid Arrow array: its buffers do not match its type, %s."),
+                        type_name(schema->format))
+                .c_str());
+  if (array->n_buffers > 0 && array->buffers == nullptr)
+    invalid(_("Invalid Arrow array: its buffers are missing."));
   if (c.form == ArrowForm::null) return c;
   c.validity = static_cast<const uint8_t*>(buffer(array, 0));
   // A null count says how many bits of the validity bitmap are off; with no
   // bitmap to say which, the array breaks the format.
-  if (array->null_count > 0 && c.validity == nullptr) invalid("it counts nulls but has no validity bitmap");
+  if (array->null_count > 0 && c.validity == nullptr)
+    invalid(_("Invalid Arrow array: it counts nulls but has no validity bitmap."));
   c.values = buffer(array, 1);
   if (c.form == ArrowForm::dictionary) {
     const ArrowArray* values = array->dictionary;
-    if (values == nullptr || values->release == nullptr) invalid("its dictionary is missing");
+    if (values == nullptr || values->release == nullptr)
+      invalid(_("Invalid Arrow array: its dictionary is missing."));
     if (values->length < 0 || values->offset < 0)
-      invalid("its dictionary has a negative length or offset");
+      invalid(_("Invalid Arrow array: its dictionary has a negative length or offset."));
     c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true));
   }
   if (length == 0) return c;
-  if (c.values == nullptr) invalid("its values buffer is missing");
+  if (c.values == nullptr) invalid(_("Invalid Arrow array: its values buffer is missing."));
   switch (c.form) {
     case ArrowForm::text32:
       c.data = static_cast<const char*>(buffer(array, 2));
@@ -185,7 +209,8 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
     case ArrowForm::view: {
       int64_t n_variadic = array->n_buffers - 3;
       const int64_t* sizes = static_cast<const int64_t*>(buffer(array, array->n_buffers - 1));
-      if (n_variadic > 0 && sizes == nullptr) invalid("its variadic buffer sizes are missing");
+      if (n_variadic > 0 && sizes == nullptr)
+        invalid(_("Invalid Arrow array: its variadic buffer sizes are missing."));
       for (int64_t k = 0; k < n_variadic; ++k)
         c.variadic.push_back(static_cast<const char*>(buffer(array, 2 + k)));
       check_views(c, n_variadic, sizes);
@@ -197,7 +222,7 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
       int threads = threads_for(R_xlen_t(length), thread_setting());
       if (parallel_count(0, length, threads,
                          [&](R_xlen_t i, int) { return c.valid(i) && c.index(i) < 0; }))
-        invalid("a dictionary index points at no value");
+        invalid(_("Invalid Arrow array: a dictionary index points at no value."));
       break;
     }
     default:
@@ -210,24 +235,29 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
 
 ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
   if (schema == nullptr || schema->release == nullptr || schema->format == nullptr)
-    invalid("its schema is missing or released");
-  if (array == nullptr || array->release == nullptr) invalid("it has been released");
-  if (array->length < 0 || array->offset < 0) invalid("it has a negative length or offset");
+    invalid(_("Invalid Arrow array: its schema is missing or released."));
+  if (array == nullptr || array->release == nullptr)
+    invalid(_("Invalid Arrow array: it has been released."));
+  if (array->length < 0 || array->offset < 0)
+    invalid(_("Invalid Arrow array: it has a negative length or offset."));
   if (std::string(schema->format) != "+s") return leaf(schema, array, 0, array->length, false);
 
   // A record batch: one column is read as that column; with several, the
   // user has to say which.
   const ArrowSchema* column = column_schema(schema);
   if (array->n_children != 1 || array->children == nullptr || array->children[0] == nullptr)
-    invalid("its columns do not match its schema");
-  if (array->n_buffers != 1 || array->buffers == nullptr) invalid("its buffers do not match its type, struct");
+    invalid(_("Invalid Arrow array: its columns do not match its schema."));
+  if (array->n_buffers != 1 || array->buffers == nullptr)
+    invalid(_("Invalid Arrow array: its buffers do not match its type, struct."));
   const ArrowArray* child = array->children[0];
-  if (child->length < 0 || child->offset < 0) invalid("a column has a negative length or offset");
-  if (child->length < array->offset + array->length) invalid("a column is shorter than the record batch");
+  if (child->length < 0 || child->offset < 0)
+    invalid(_("Invalid Arrow array: a column has a negative length or offset."));
+  if (child->length < array->offset + array->length)
+    invalid(_("Invalid Arrow array: a column is shorter than the record batch."));
   ArrowColumn c = leaf(column, child, array->offset, array->length, false);
   c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
   if (array->null_count > 0 && c.parent_validity == nullptr)
-    invalid("it counts nulls but has no validity bitmap");
+    invalid(_("Invalid Arrow array: it counts nulls but has no validity bitmap."));
   c.parent_offset = array->offset;
   return c;
 }
@@ -251,12 +281,13 @@ bool is_arrow_stream(SEXP x) {
 bool is_arrow_vctr(SEXP x) { return TYPEOF(x) == INTSXP && Rf_inherits(x, "nanoarrow_vctr"); }
 
 const ArrowArray* arrow_array_of(SEXP x, const ArrowSchema** schema) {
-  if (!is_arrow_array(x)) invalid("a chunk is not a nanoarrow_array");
+  if (!is_arrow_array(x)) invalid(_("Invalid Arrow array: a chunk is not a nanoarrow_array."));
   const ArrowArray* array = static_cast<const ArrowArray*>(R_ExternalPtrAddr(x));
-  if (array == nullptr || array->release == nullptr) invalid("it has been released");
+  if (array == nullptr || array->release == nullptr)
+    invalid(_("Invalid Arrow array: it has been released."));
   SEXP tag = R_ExternalPtrTag(x);
   if (TYPEOF(tag) != EXTPTRSXP || !Rf_inherits(tag, "nanoarrow_schema"))
-    invalid("it has no schema");
+    invalid(_("Invalid Arrow array: it has no schema."));
   *schema = static_cast<const ArrowSchema*>(R_ExternalPtrAddr(tag));
   return array;
 }
@@ -264,7 +295,7 @@ const ArrowArray* arrow_array_of(SEXP x, const ArrowSchema** schema) {
 ArrowArrayStream* arrow_stream_of(SEXP x) {
   ArrowArrayStream* stream = static_cast<ArrowArrayStream*>(R_ExternalPtrAddr(x));
   if (stream == nullptr || stream->release == nullptr)
-    throw quintarel_error_arrow_invalid("Invalid Arrow stream: it has been released.");
+    throw quintarel_error_arrow_invalid(_("Invalid Arrow stream: it has been released."));
   return stream;
 }
 
@@ -284,7 +315,7 @@ int call_producer(const std::function<int()>& call) {
 [[noreturn]] void stream_failed(ArrowArrayStream* stream, int rc) {
   const char* message = stream->get_last_error == nullptr ? nullptr : stream->get_last_error(stream);
   std::string text = message != nullptr && *message != 0 ? message : std::strerror(rc);
-  throw quintarel_error_arrow_stream("The Arrow stream failed: " + text);
+  throw quintarel_error_arrow_stream(tfm::format(_("The Arrow stream failed: %s"), text));
 }
 
 }  // namespace
@@ -293,7 +324,7 @@ void arrow_stream_schema(ArrowArrayStream* stream, ArrowSchema* out) {
   int rc = call_producer([&]() { return stream->get_schema(stream, out); });
   if (rc != 0) stream_failed(stream, rc);
   if (out->release == nullptr)
-    throw quintarel_error_arrow_stream("The Arrow stream failed: it gave no schema.");
+    throw quintarel_error_arrow_stream(_("The Arrow stream failed: it gave no schema."));
 }
 
 bool arrow_stream_next(ArrowArrayStream* stream, ArrowArray* out) {
@@ -307,22 +338,26 @@ void arrow_release_stream(ArrowArrayStream* stream) {
   stream->release = nullptr;
 }
 
+[[noreturn]] void arrow_vctr_short() {
+  throw quintarel_error_arrow_invalid(_("The vctr holds fewer values than its indices."));
+}
+
 SEXP arrow_vctr_chunks(SEXP x, int64_t* first, int64_t* length) {
   SEXP chunks = Rf_getAttrib(x, Rf_install("chunks"));
-  if (TYPEOF(chunks) != VECSXP) invalid("the vctr has no chunks");
+  if (TYPEOF(chunks) != VECSXP) invalid(_("Invalid Arrow array: the vctr has no chunks."));
   R_xlen_t n = XLENGTH(x);
   *length = n;
   *first = 0;
   if (n == 0) return chunks;
   *first = int64_t(INTEGER_ELT(x, 0)) - 1;
-  if (*first < 0) invalid("the vctr's indices are not a slice");
+  if (*first < 0) invalid(_("Invalid Arrow array: the vctr's indices are not a slice."));
   // Read by regions, so that a compact sequence stays compact.
   int block[4096];
   for (R_xlen_t begin = 0; begin < n; begin += 4096) {
     R_xlen_t got = INTEGER_GET_REGION(x, begin, 4096, block);
     for (R_xlen_t j = 0; j < got; ++j)
       if (block[j] == NA_INTEGER || int64_t(block[j]) - 1 != *first + begin + j)
-        invalid("the vctr's indices are not a slice");
+        invalid(_("Invalid Arrow array: the vctr's indices are not a slice."));
   }
   return chunks;
 }
@@ -332,13 +367,13 @@ int64_t arrow_input_length(SEXP x) {
   if (!is_arrow_array(x)) return -1;
   const ArrowSchema* schema;
   const ArrowArray* array = arrow_array_of(x, &schema);
-  if (array->length < 0) invalid("it has a negative length or offset");
+  if (array->length < 0) invalid(_("Invalid Arrow array: it has a negative length or offset."));
   return array->length;
 }
 
 void arrow_check_schema(const ArrowSchema* schema) {
   if (schema == nullptr || schema->release == nullptr || schema->format == nullptr)
-    invalid("its schema is missing or released");
+    invalid(_("Invalid Arrow array: its schema is missing or released."));
   if (std::string(schema->format) == "+s") schema = column_schema(schema);
   int width;
   bool is_signed;
@@ -348,6 +383,6 @@ void arrow_check_schema(const ArrowSchema* schema) {
 const ArrowSchema* arrow_vctr_schema(SEXP x) {
   SEXP tag = Rf_getAttrib(x, Rf_install("schema"));
   if (TYPEOF(tag) != EXTPTRSXP || !Rf_inherits(tag, "nanoarrow_schema"))
-    invalid("the vctr has no schema");
+    invalid(_("Invalid Arrow array: the vctr has no schema."));
   return static_cast<const ArrowSchema*>(R_ExternalPtrAddr(tag));
 }

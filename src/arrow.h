@@ -220,6 +220,8 @@ void arrow_release_stream(ArrowArrayStream* stream);
 // The chunks of a vctr and the slice of them it holds (first element and
 // number of elements, counted over the chunks one after the other).
 SEXP arrow_vctr_chunks(SEXP x, int64_t* first, int64_t* length);
+// Raised when those chunks end before the slice does.
+[[noreturn]] void arrow_vctr_short();
 
 // The elements [from, from + n) of a column, as a column.
 ArrowColumn arrow_slice(const ArrowColumn& c, int64_t from, int64_t n);
@@ -237,19 +239,23 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
     arrow_check_schema(arrow_vctr_schema(x));
     int64_t first, length;
     SEXP chunks = arrow_vctr_chunks(x, &first, &length);
-    int64_t seen = 0, done = 0;
-    for (R_xlen_t k = 0; k < XLENGTH(chunks) && done < length; ++k) {
-      const ArrowSchema* schema;
-      const ArrowArray* array = arrow_array_of(VECTOR_ELT(chunks, k), &schema);
-      ArrowColumn c = arrow_column(schema, array);
-      int64_t from = std::max<int64_t>(first - seen, 0);
-      seen += c.length;
-      if (from >= c.length) continue;
-      int64_t n = std::min(c.length - from, length - done);
-      column(arrow_slice(c, from, n), done);
-      done += n;
-    }
-    if (done != length) throw quintarel_error_arrow_invalid("The vctr holds fewer values than its indices.");
+    int64_t done = with_progress(double(length), [&](Progress& progress) {
+      int64_t seen = 0, done = 0;
+      for (R_xlen_t k = 0; k < XLENGTH(chunks) && done < length; ++k) {
+        const ArrowSchema* schema;
+        const ArrowArray* array = arrow_array_of(VECTOR_ELT(chunks, k), &schema);
+        ArrowColumn c = arrow_column(schema, array);
+        int64_t from = std::max<int64_t>(first - seen, 0);
+        seen += c.length;
+        if (from >= c.length) continue;
+        int64_t n = std::min(c.length - from, length - done);
+        column(arrow_slice(c, from, n), done);
+        done += n;
+        progress.set(double(done));
+      }
+      return done;
+    });
+    if (done != length) arrow_vctr_short();
     return length;
   }
   ArrowArrayStream* stream = arrow_stream_of(x);
@@ -260,16 +266,20 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
   Released<ArrowSchema> schema;
   arrow_stream_schema(stream, &schema.value);
   arrow_check_schema(&schema.value);
-  int64_t done = 0;
-  for (;;) {
-    Released<ArrowArray> array;
-    if (!arrow_stream_next(stream, &array.value)) break;
-    ArrowColumn c = arrow_column(&schema.value, &array.value);
-    column(c, done);
-    done += c.length;
-    Rcpp::checkUserInterrupt();
-  }
-  return done;
+  // A stream's length is not known before its end.
+  return with_progress(NA_REAL, [&](Progress& progress) {
+    int64_t done = 0;
+    for (;;) {
+      Released<ArrowArray> array;
+      if (!arrow_stream_next(stream, &array.value)) break;
+      ArrowColumn c = arrow_column(&schema.value, &array.value);
+      column(c, done);
+      done += c.length;
+      progress.set(double(done));
+      Rcpp::checkUserInterrupt();
+    }
+    return done;
+  });
 }
 
 #endif  // QUINTAREL_ARROW_H

@@ -6,6 +6,7 @@
 
 #include "arrow.h"
 #include "completion.h"
+#include "messages.h"
 #include "validation.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // the name "NA", which selects CPF like any other unknown name.
 const char* kind_name(SEXP tipo) {
   if (TYPEOF(tipo) != STRSXP || XLENGTH(tipo) < 1)
-    Rcpp::stop("`tipo` must be a character vector with at least one element.");
+    Rcpp::stop(_("`tipo` must be a character vector with at least one element."));
   return R_CHAR(STRING_ELT(tipo, 0));
 }
 
@@ -31,7 +32,7 @@ bool strict_reading(SEXP tipo) {
 
 bool first_flag(SEXP retorna_df) {
   if (TYPEOF(retorna_df) != LGLSXP || XLENGTH(retorna_df) < 1)
-    Rcpp::stop("`retorna_df` must be a logical vector with at least one element.");
+    Rcpp::stop(_("`retorna_df` must be a logical vector with at least one element."));
   return LOGICAL(retorna_df)[0] == TRUE;
 }
 
@@ -72,7 +73,7 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // An array or a stream is one R object, not a column of values: the data
   // frame holds Arrow values as a nanoarrow vctr.
   if (as_data_frame && (is_arrow_array(x) || is_arrow_stream(x)))
-    Rcpp::stop("`x` must be a vector or a nanoarrow vctr to be returned in a data frame.");
+    Rcpp::stop(_("`x` must be a vector or a nanoarrow vctr to be returned in a data frame."));
   Rcpp::Shield<SEXP> verdicts(validate_vector(x, kind, as_data_frame, strict_reading(tipo)));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);
   return data_frame(x, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));

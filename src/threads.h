@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "progress.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -58,14 +60,20 @@ R_xlen_t parallel_count(R_xlen_t begin, R_xlen_t end, int threads, Body&& body) 
 
 // Calls chunk(begin, end) on the main thread for consecutive chunks of
 // [0, n), looking for a user interrupt after each: an interrupt throws here,
-// between chunks, never inside the parallel part.
+// between chunks, never inside the parallel part. A long loop moves a
+// progress bar there too.
 template <class Chunk>
 void for_chunks(R_xlen_t n, Chunk&& chunk) {
-  for (R_xlen_t begin = 0; begin < n; begin += chunk_length) {
-    R_xlen_t end = std::min(n, begin + chunk_length);
-    chunk(begin, end);
-    if (end == begin + chunk_length) Rcpp::checkUserInterrupt();
-  }
+  with_progress(double(n), [&](Progress& progress) {
+    for (R_xlen_t begin = 0; begin < n; begin += chunk_length) {
+      R_xlen_t end = std::min(n, begin + chunk_length);
+      chunk(begin, end);
+      if (end == begin + chunk_length) {
+        progress.set(double(end));
+        Rcpp::checkUserInterrupt();
+      }
+    }
+  });
 }
 
 #endif  // QUINTAREL_THREADS_H

@@ -5,8 +5,9 @@
 # whatever is already there:
 #
 # - Debian packages, as root with apt: the compiler and make (r-base-dev, whose
-#   gcc brings the sanitizer runtimes), pandoc, valgrind, chromium, nodejs and
-#   npm, and the R packages Debian builds (r-cran-*);
+#   gcc brings the sanitizer runtimes), pandoc, gettext (the message
+#   catalogues of po/), valgrind, chromium, nodejs and npm, and the R
+#   packages Debian builds (r-cran-*);
 # - with install.packages() from the configured CRAN repository: BH, the one
 #   source of Boost headers (Debian's r-cran-bh keeps them in /usr/include,
 #   outside the package, and R CMD check then reports LinkingTo: BH as unused;
@@ -37,7 +38,7 @@ case "${1:-}" in
 esac
 
 # R packages: the name R knows, and whether Debian builds it.
-debian_r=(Rcpp bit64 testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
+debian_r=(Rcpp bit64 cli testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
 cran_r=(BH nanoarrow mirai)
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -65,6 +66,8 @@ elif have gcc && [ ! -e "$(gcc -print-file-name=libasan.so)" ]; then
   need "libgcc-$(gcc -dumpversion | cut -d. -f1)-dev" "gcc's sanitizer runtimes, for the memory checks"
 fi
 have pandoc || need pandoc "the vignette and the site's articles"
+{ have msgfmt && have msgmerge && have xgettext; } ||
+  need gettext "the message catalogues of po/ (tools::update_pkg_po() and tools/test.sh)"
 have valgrind || need valgrind "the memory checks"
 if [ -z "${QUINTAREL_CHROMIUM:-}" ] && ! have chromium && ! have chromium-browser &&
     ! have google-chrome && ! have google-chrome-stable; then

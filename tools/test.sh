@@ -40,6 +40,46 @@ and commit man/, NAMESPACE and the RcppExports files")
 fi
 echo "generated files: $(( $(seconds) - t0 )) s"
 
+echo "== translations"
+# The templates in po/ must hold every message of R/ and src/ as written,
+# every pt_BR message must be translated and none fuzzy, and inst/po/ must
+# hold the catalogues compiled from them, which the installed package reads.
+t0=$(seconds)
+regenerate="in the source tree run Rscript -e 'tools::update_pkg_po(\".\")', translate \
+the new or changed messages of po/pt_BR.po and po/R-pt_BR.po (their msgstr empty or marked \
+fuzzy), run it again and commit po/ and inst/po/ (CONTRIBUTING.md, \"Messages and translations\")"
+mkdir po-gen
+tar -C "$root" --exclude=.git --exclude=site --exclude=node_modules --exclude='*.o' \
+  --exclude='*.so' --exclude='*.Rcheck' --exclude='*.tar.gz' -cf - DESCRIPTION R src po inst |
+  tar -C po-gen -xf -
+if ! (cd po-gen && Rscript -e 'tools::update_pkg_po(".")' >"$work/po.log" 2>&1 </dev/null); then
+  tail -n 30 "$work/po.log" >&2
+  failures+=("translations: tools::update_pkg_po() failed (log above)")
+else
+  stale=0
+  for f in "$root"/po/*.pot "$root"/po/*.po; do
+    g="po-gen/po/$(basename "$f")"
+    if ! diff -u <(grep -v '^"POT-Creation-Date:' "$f") <(grep -v '^"POT-Creation-Date:' "$g") >&2
+    then
+      stale=1
+    fi
+  done
+  for f in po-gen/inst/po/*/LC_MESSAGES/*.mo; do
+    cmp -s "$f" "$root/${f#po-gen/}" || { echo "stale or missing: ${f#po-gen/}" >&2; stale=1; }
+  done
+  [ $stale -eq 0 ] ||
+    failures+=("translations: po/ or inst/po/ is not what the sources give (above): $regenerate")
+  for f in "$root"/po/*.po; do
+    stats="$(msgfmt --check --statistics -o /dev/null "$f" 2>&1)" ||
+      failures+=("translations: msgfmt --check rejects $(basename "$f"): $stats")
+    echo "$(basename "$f"): $stats"
+    if [[ $stats == *untranslated* || $stats == *fuzzy* ]]; then
+      failures+=("translations: $(basename "$f") is incomplete ($stats): $regenerate")
+    fi
+  done
+fi
+echo "translations: $(( $(seconds) - t0 )) s"
+
 echo "== R CMD build"
 R CMD build "$root"
 tarball="$(ls quintarel_*.tar.gz)"

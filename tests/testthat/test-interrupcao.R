@@ -47,9 +47,13 @@ integer64 <- timed(doc_integer64(x))
 batch <- nanoarrow::as_nanoarrow_array(x[seq_len(2^20)])
 stream <- nanoarrow::basic_array_stream(rep(list(batch), 64), validate = FALSE)
 doc_threads(1)
+# Its progress bar is shown, as in an interactive session: the interrupt
+# must end it too.
+options(rlib_interactive = TRUE, cli.progress_show_after = 0)
 mark("arrow")
 arrow <- timed(doc_validar(stream))
 arrow$released <- !nanoarrow::nanoarrow_pointer_is_valid(stream)
+arrow$bars <- cli::cli_progress_num()
 after <- doc_validar(c("111.444.777-35", "111.444.777-36"))
 saveRDS(list(full = full, validar = validar, diagnosticar = diagnosticar,
              completar = completar, completed = completed, untouched = untouched, n = n,
@@ -139,6 +143,8 @@ test_that("a long call stops at an interrupt, leaks nothing and leaves the sessi
   }
   # An interrupted stream is released with the batch it held.
   expect_true(got$arrow$released)
+  # So is its progress bar: no bar is left running.
+  expect_identical(got$arrow$bars, 0L)
   # It stopped inside the routine, not after it: the completion in place
   # stopped at a multiple of 2^20 elements, and the validation took a
   # fraction of a whole one.

@@ -66,6 +66,7 @@ test_that("the browser check sees broken links, images and anchors, other hosts,
     "<a href='other.html#there'>fine</a> <a href='missing.html'>gone</a>",
     "<a href='other.html#nowhere'>no anchor</a> <img src='nope.png' alt=''>",
     "<pre><span class='r-err co'>#> Error in f(): failed</span></pre>",
+    "<pre style='width: 200px'>short\n", strrep("long ", 100), "</pre>",
     "<script src='http://example.invalid/lib.js'></script>",
     "</main></body></html>"
   ), file.path(site, "index.html"))
@@ -83,6 +84,8 @@ test_that("the browser check sees broken links, images and anchors, other hosts,
                            "index.html missing image nope.png",
                            "index.html HTTP 404 /nope.png",
                            "index.html error in the output #> Error in f(): failed",
+                           paste("index.html code wider than the column",
+                                 trimws(strrep("long ", 100))),
                            "index.html request to another host /lib.js"))
 })
 
@@ -98,7 +101,8 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_null(attr(build, "status"), label = paste(utils::tail(build, 30), collapse = "\n"))
 
   got <- check_site(tools, site, "--search=doc_validar", "--screenshot=home=index.html",
-                    "--screenshot=reference-doc_validar=reference/doc_validar.html")
+                    "--screenshot=reference-doc_validar=reference/doc_validar.html",
+                    "--screenshot=primeiros-passos=articles/primeiros-passos.html")
   expect_identical(nrow(got$problems), 0L, label = problems_text(got$problems))
   expect_identical(got$status, 0L, label = paste(got$stderr, collapse = "\n"))
 
@@ -117,7 +121,8 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_match(got$suggestions[1L], "doc_validar", fixed = TRUE)
   expect_identical(got$opened, "reference/doc_validar.html")
 
-  png <- file.path(site, "screenshots", c("home.png", "reference-doc_validar.png"))
+  png <- file.path(site, "screenshots",
+                   c("home.png", "reference-doc_validar.png", "primeiros-passos.png"))
   expect_identical(normalizePath(got$screenshots), normalizePath(png))
   for (f in png) expect_identical(readBin(f, "raw", 8L), as.raw(c(137, 80, 78, 71, 13, 10, 26, 10)))
 })

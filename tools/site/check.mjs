@@ -137,6 +137,10 @@ try {
       links: [...document.querySelectorAll("a[href]")].map((a) => a.href),
       // pkgdown shows an example or a chunk that failed as its error message.
       errors: [...document.querySelectorAll("main .r-err")].map((e) => e.innerText.trim()),
+      // A code block that needs scrolling at this width: its longest line.
+      wide: [...document.querySelectorAll("main pre")]
+        .filter((p) => p.scrollWidth > p.clientWidth + 1)
+        .map((p) => p.innerText.split("\n").reduce((a, l) => (l.length > a.length ? l : a), "")),
       brokenImages: [...document.images]
         .filter((i) => !i.complete || i.naturalWidth === 0)
         .map((i) => i.getAttribute("src") || "(an image with no source)"),
@@ -144,6 +148,7 @@ try {
     if (seen.text === 0) problem(rel, "empty page", "");
     for (const src of seen.brokenImages) problem(rel, "missing image", src);
     for (const text of seen.errors) problem(rel, "error in the output", text);
+    for (const text of seen.wide) problem(rel, "code wider than the column", text.trim());
     ids.set(rel, new Set(seen.ids));
     for (const href of seen.links) links.push([rel, href]);
     report.pages.push({ path: rel, title: seen.title });

@@ -1,0 +1,47 @@
+#include "progress.h"
+
+#include <cli/progress.h>
+
+namespace {
+
+// Whether a bar of this package is running: one call at a time runs on the
+// main thread, so a flag is enough to keep inner loops from adding bars.
+bool running = false;
+
+bool shown() {
+  Rcpp::Environment ns = Rcpp::Environment::namespace_env("quintarel");
+  Rcpp::Function progress_shown = ns["progress_shown"];
+  return Rcpp::as<bool>(progress_shown());
+}
+
+}  // namespace
+
+Progress::Progress(double total) {
+  if (running || !(ISNA(total) || total >= progress_threshold) || !shown()) return;
+  bar_ = cli_progress_bar(total, R_NilValue);
+  R_PreserveObject(bar_);
+  running = true;
+}
+
+void Progress::tick(double done) {
+  // The flag is cli's timer, in this file: an update costs nothing until due.
+  if (CLI_SHOULD_TICK) cli_progress_set(bar_, done);
+}
+
+void Progress::finish() {
+  if (bar_ == nullptr) return;
+  SEXP bar = PROTECT(bar_);
+  bar_ = nullptr;
+  running = false;
+  R_ReleaseObject(bar);
+  cli_progress_done(bar);
+  UNPROTECT(1);
+}
+
+// Reached with a bar only when finish() was not called: the bar is left to
+// cli, and no R code runs while an exception may be on its way.
+Progress::~Progress() {
+  if (bar_ == nullptr) return;
+  running = false;
+  R_ReleaseObject(bar_);
+}
