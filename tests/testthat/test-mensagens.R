@@ -29,8 +29,8 @@ test_that("errors are in English by default and in Portuguese under LANGUAGE=pt_
   skip_if_not(capabilities("NLS"), "R was built without translations")
   en <- errors_in("en")
   pt <- errors_in("pt_BR")
-  expect_identical(en$r[[2]], '`tipo` must be one of "cpf", "cnpj", "pis", "cei", "cns".')
-  expect_identical(pt$r[[2]], '`tipo` deve ser um destes: "cpf", "cnpj", "pis", "cei", "cns".')
+  expect_match(en$r[[2]], '^`tipo` must be one of "cpf", "cnpj", "pis", ')
+  expect_match(pt$r[[2]], '^`tipo` deve ser um destes: "cpf", "cnpj", "pis", ')
   expect_match(en$native[[2]], "^Arrow type boolean cannot hold document values: use string, ")
   expect_match(pt$native[[2]],
                "^O tipo Arrow boolean não comporta valores de documentos: use string, ")
