@@ -198,7 +198,7 @@ draw_of_state <- function(tipo, uf, call) {
   uf <- check_uf(uf, call)
   if (!tipo %in% c("cpf", "titulo")) {
     quintarel_abort(
-      sprintf(
+      gettextf(
         '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
         tipo
       ),

@@ -114,10 +114,8 @@ check_ie_uf <- function(uf, n, call) {
   code <- ie_state_codes(uf, n)
   if (is.null(code) || (length(code) == 1L && is.na(code))) {
     quintarel_abort(
-      paste0(
-        "`uf` must be the state of every value of `x` for `tipo = \"ie\"`: the ",
-        "abbreviation of one of the 27 states, such as \"SP\", or a vector of them as ",
-        "long as `x`."
+      gettext(
+        "`uf` must be the state of every value of `x` for `tipo = \"ie\"`: the abbreviation of one of the 27 states, such as \"SP\", or a vector of them as long as `x`." # nolint: line_length_linter.
       ),
       "quintarel_error_uf", call
     )
@@ -149,7 +147,7 @@ state_codes <- function(uf) {
 check_no_uf <- function(uf, tipo, call) {
   if (!is.null(uf)) {
     quintarel_abort(
-      sprintf('`uf` is for `tipo = "ie"` only, not "%s".', tipo),
+      gettextf('`uf` is for `tipo = "ie"` only, not "%s".', tipo),
       "quintarel_error_uf", call
     )
   }
