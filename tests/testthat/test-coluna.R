@@ -144,9 +144,10 @@ test_that("`coluna` goes with `estrito`, and a column of type null is all missin
   r <- c("111.444.777-35", "111444777", "12", NA)
   batch <- wide_batch(nanoarrow::as_nanoarrow_array(r))
   stream <- nanoarrow::basic_array_stream(list(batch))
-  expect_identical(doc_validar(stream, "cpf", TRUE, coluna = "v"), doc_validar(r, "cpf", TRUE))
-  expect_identical(doc_normalizar(batch, "cpf", TRUE, coluna = "v"),
-                   doc_normalizar(r, "cpf", TRUE))
+  expect_identical(doc_validar(stream, "cpf", estrito = TRUE, coluna = "v"),
+                   doc_validar(r, "cpf", estrito = TRUE))
+  expect_identical(doc_normalizar(batch, "cpf", estrito = TRUE, coluna = "v"),
+                   doc_normalizar(r, "cpf", estrito = TRUE))
   expect_identical(doc_integer64(batch, "cpf", TRUE, coluna = "v"),
                    doc_integer64(r, "cpf", TRUE))
   nulls <- nanoarrow::nanoarrow_array_modify(
