@@ -18,6 +18,7 @@
 #' `tipo` also becomes `NA`; such a text goes through R strings on its way,
 #' since the routine that makes the numbers does not know the kinds.
 #'
+#' @inheritParams doc_validar
 #' @param x Document values: a character vector (formatted or bare), a
 #'   factor (read by its labels), a double, integer or [bit64::integer64]
 #'   vector, or Arrow data (see [quintarel-arrow]).
