@@ -20,6 +20,10 @@ CNJ number (20) has no 64-bit form: with \code{tipo = "certidao"} or
 \item{estrito}{\code{FALSE} (the default) to convert every text by its digits;
 \code{TRUE} to give \code{NA} for a text with fewer values than \code{tipo} (see
 \code{\link[=doc_validar]{doc_validar()}}). Numbers are always converted.}
+
+\item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
+several columns, the name of the column of document values, which is
+read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 An \code{integer64} vector of \code{length(x)} that keeps \code{names(x)} and no
