@@ -118,11 +118,11 @@ doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NU
 
 check_audit <- function(arquivos, coluna, ler, mapa, call) {
   if (!is.character(arquivos) || anyNA(arquivos)) {
-    quintarel_abort("`arquivos` must be a character vector of paths, without `NA`.",
+    quintarel_abort(gettext("`arquivos` must be a character vector of paths, without `NA`."),
                     "quintarel_error_arquivos", call)
   }
   if (!is.null(coluna) && !is_column_name(coluna)) {
-    quintarel_abort("`coluna` must be `NULL` or the name of one column.",
+    quintarel_abort(gettext("`coluna` must be `NULL` or the name of one column."),
                     "quintarel_error_coluna", call)
   }
   check_function(ler, "ler", call)
@@ -134,7 +134,7 @@ check_audit <- function(arquivos, coluna, ler, mapa, call) {
 audit_table <- function(rows, arquivos, continuar, call) {
   if (!is.list(rows) || length(rows) != length(arquivos)) {
     quintarel_abort(
-      sprintf("`mapa` must return a list of one result per file: it gave %s for %d files.",
+      gettextf("`mapa` must return a list of one result per file: it gave %s for %d files.",
               describe_type(rows), length(arquivos)),
       "quintarel_error_mapa", call
     )
@@ -144,7 +144,7 @@ audit_table <- function(rows, arquivos, continuar, call) {
   if (length(failed) > 0L && !continuar) {
     k <- failed[[1L]]
     quintarel_abort(
-      sprintf("The file \"%s\" could not be audited: %s", arquivos[[k]], rows[[k]]$falha),
+      gettextf("The file \"%s\" could not be audited: %s", arquivos[[k]], rows[[k]]$falha),
       "quintarel_error_arquivo", call
     )
   }
@@ -157,7 +157,7 @@ audit_table <- function(rows, arquivos, continuar, call) {
 
 check_function <- function(f, arg, call) {
   if (!is.null(f) && !is.function(f)) {
-    quintarel_abort(sprintf("`%s` must be `NULL` or a function.", arg),
+    quintarel_abort(gettextf("`%s` must be `NULL` or a function.", arg),
                     paste0("quintarel_error_", arg), call)
   }
 }

@@ -175,11 +175,11 @@ check_coluna <- function(coluna, x, call) {
     return(NULL)
   }
   if (!is_column_name(coluna)) {
-    quintarel_abort("`coluna` must be `NULL` or the name of one column.",
+    quintarel_abort(gettext("`coluna` must be `NULL` or the name of one column."),
                     "quintarel_error_coluna", call)
   }
   if (!is_arrow(x)) {
-    quintarel_abort("`coluna` names a column of Arrow data, and `x` is not Arrow data.",
+    quintarel_abort(gettext("`coluna` names a column of Arrow data, and `x` is not Arrow data."),
                     "quintarel_error_coluna", call)
   }
   coluna
@@ -201,7 +201,7 @@ column_index <- function(schema, coluna, call) {
                     call)
   }
   if (!identical(schema$format, "+s")) {
-    columns_error(sprintf(
+    columns_error(gettextf(
       "`coluna` is \"%s\", but the Arrow data is one column, not record batches.", coluna
     ))
   }
@@ -210,7 +210,7 @@ column_index <- function(schema, coluna, call) {
   if (is.na(k)) {
     shown <- paste0('"', utils::head(names, 20L), '"', collapse = ", ")
     if (length(names) > 20L) shown <- paste0(shown, ", ...")
-    columns_error(sprintf("The record batch has no column \"%s\"; its columns are %s.",
+    columns_error(gettextf("The record batch has no column \"%s\"; its columns are %s.",
                           coluna, shown))
   }
   k
