@@ -74,9 +74,7 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   full[!doc_validar(y, tipo, estrito = estrito)] <- NA_character_
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
-    masked <- grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |
-      grepl(published_pattern(tipo, FALSE), text, perl = TRUE, useBytes = TRUE)
-    masked[is.na(text)] <- FALSE
+    masked <- is_published_mask(text, tipo)
     # A masked value is read by its pattern alone. Its kept digits, read as
     # a short document, could happen to validate, and must not be masked
     # again as if they were one; nor may a text with asterisks in any other
@@ -96,6 +94,14 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
     strrep("*", hidden_last)
   )
   with_names_of(out, x)
+}
+
+# TRUE for a text written exactly as the published mask of `tipo`, with or
+# without its separators; FALSE for NA.
+is_published_mask <- function(text, tipo) {
+  !is.na(text) &
+    (grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |
+       grepl(published_pattern(tipo, FALSE), text, perl = TRUE, useBytes = TRUE))
 }
 
 # The published mask of `tipo` as a pattern: asterisks for the first and

@@ -50,9 +50,7 @@ doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
   ninth <- substr(s, 9L, 9L)
   if (is.character(y) || is.factor(y)) {
     text <- as.character(y)
-    published <- !is.na(text) &
-      (grepl(published_pattern("cpf", TRUE), text, perl = TRUE, useBytes = TRUE) |
-         grepl(published_pattern("cpf", FALSE), text, perl = TRUE, useBytes = TRUE))
+    published <- is_published_mask(text, "cpf")
     # The kept digits are the fourth to the ninth: the last one names the region.
     kept <- gsub("[^0-9]", "", text[published], perl = TRUE, useBytes = TRUE)
     ninth[published] <- substr(kept, 6L, 6L)
