@@ -14,18 +14,29 @@ bool shown() {
   return Rcpp::as<bool>(progress_shown());
 }
 
+// cli's calls run R code, where an interrupt may land: run there, R's jump
+// out would skip the destructors of the loop's frames (the release of a
+// stream among them), so it is turned into a C++ exception that unwinds them.
+template <class Call>
+void cli_call(Call&& call) {
+  Rcpp::unwindProtect([&]() -> SEXP {
+    call();
+    return R_NilValue;
+  });
+}
+
 }  // namespace
 
 Progress::Progress(double total) {
   if (running || !(ISNA(total) || total >= progress_threshold) || !shown()) return;
-  bar_ = cli_progress_bar(total, R_NilValue);
+  cli_call([&]() { bar_ = cli_progress_bar(total, R_NilValue); });
   R_PreserveObject(bar_);
   running = true;
 }
 
 void Progress::tick(double done) {
   // The flag is cli's timer, in this file: an update costs nothing until due.
-  if (CLI_SHOULD_TICK) cli_progress_set(bar_, done);
+  if (CLI_SHOULD_TICK) cli_call([&]() { cli_progress_set(bar_, done); });
 }
 
 void Progress::finish() {
@@ -34,7 +45,7 @@ void Progress::finish() {
   bar_ = nullptr;
   running = false;
   R_ReleaseObject(bar);
-  cli_progress_done(bar);
+  cli_call([&]() { cli_progress_done(bar); });
   UNPROTECT(1);
 }
 
