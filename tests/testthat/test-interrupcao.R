@@ -121,7 +121,10 @@ interrupt_child <- function(script_text, routines) {
     tools::pskill(pid, tools::SIGINT)
   }
   expect_true(wait_for(function() file.exists(exit) && length(readLines(exit)) == 1L, pid))
-  expect_identical(readLines(exit), "0")
+  # What the process printed says why, when it did not end well.
+  printed <- paste(tail(readLines(file.path(dir, "out"), warn = FALSE), 40), collapse = "\n")
+  expect_identical(readLines(exit), "0", info = printed)
+  if (!file.exists(result)) stop("the child process saved nothing; it printed:\n", printed)
   reports <- list.files(dir, pattern = "^asan", full.names = TRUE)
   ours <- Filter(function(lines) any(grepl("quintarel", lines)),
                  lapply(reports, readLines, warn = FALSE))
