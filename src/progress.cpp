@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <R_ext/GraphicsEngine.h>
 #include <cli/progress.h>
 
 namespace {
@@ -14,11 +15,29 @@ bool shown() {
   return Rcpp::as<bool>(progress_shown());
 }
 
-// cli's calls run R code, where an interrupt may land: run there, R's jump
-// out would skip the destructors of the loop's frames (the release of a
-// stream among them), so it is turned into a C++ exception that unwinds them.
+// cli's calls run R code that keeps the state of its bars, so they run with
+// R's interrupts suspended, as a graphics device runs its own R code: an
+// interrupt landing half-way through an update would leave that state
+// inconsistent, and ending the bar afterwards would fail with an R error in
+// place of the interrupt. An interrupt that comes meanwhile stays pending
+// and is taken at the loop's next check. An R error in cli's code still
+// jumps out: that jump is turned into a C++ exception, so that it unwinds
+// the loop's frames (the release of a stream among them) instead of
+// skipping their destructors.
+class SuspendedInterrupts {
+ public:
+  SuspendedInterrupts() : before_(R_interrupts_suspended) { R_interrupts_suspended = TRUE; }
+  SuspendedInterrupts(const SuspendedInterrupts&) = delete;
+  SuspendedInterrupts& operator=(const SuspendedInterrupts&) = delete;
+  ~SuspendedInterrupts() { R_interrupts_suspended = before_; }
+
+ private:
+  Rboolean before_;
+};
+
 template <class Call>
 void cli_call(Call&& call) {
+  SuspendedInterrupts suspended;
   Rcpp::unwindProtect([&]() -> SEXP {
     call();
     return R_NilValue;

@@ -100,7 +100,11 @@ interrupt_child <- function(script_text, routines) {
   file.create(status)
   env <- c(R_LIBS = paste(.libPaths(), collapse = .Platform$path.sep))
   leaks <- Sys.getenv("QUINTAREL_MEMCHECK") == "asan"
-  if (leaks) env["ASAN_OPTIONS"] <- paste0("detect_leaks=1:log_path=", dir, "/asan")
+  # A crash is reported by AddressSanitizer, with its stack, not by R.
+  if (leaks) {
+    env["ASAN_OPTIONS"] <- paste0("detect_leaks=1:allow_user_segv_handler=0:log_path=", dir,
+                                  "/asan")
+  }
   # The shell records the exit status once the process is gone, after its
   # leak check has run.
   child <- paste(c(paste0(names(env), "=", shQuote(env)),
@@ -121,11 +125,14 @@ interrupt_child <- function(script_text, routines) {
     tools::pskill(pid, tools::SIGINT)
   }
   expect_true(wait_for(function() file.exists(exit) && length(readLines(exit)) == 1L, pid))
-  # What the process printed says why, when it did not end well.
-  printed <- paste(tail(readLines(file.path(dir, "out"), warn = FALSE), 40), collapse = "\n")
+  reports <- list.files(dir, pattern = "^asan", full.names = TRUE)
+  # What the process printed, and any sanitizer report (which ends it with
+  # status 1), say why when it did not end well.
+  printed <- paste(c(paste("marks:", paste(marks(), collapse = ", ")),
+                     tail(readLines(file.path(dir, "out"), warn = FALSE), 40),
+                     unlist(lapply(reports, readLines, warn = FALSE))), collapse = "\n")
   expect_identical(readLines(exit), "0", info = printed)
   if (!file.exists(result)) stop("the child process saved nothing; it printed:\n", printed)
-  reports <- list.files(dir, pattern = "^asan", full.names = TRUE)
   ours <- Filter(function(lines) any(grepl("quintarel", lines)),
                  lapply(reports, readLines, warn = FALSE))
   list(got = readRDS(result), leaks = as.character(unlist(ours)))
