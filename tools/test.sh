@@ -132,8 +132,8 @@ while read -r f; do
   fi
 done < <(formatted_sources)
 [ ${#unformatted[@]} -eq 0 ] ||
-  failures+=("layout: ${unformatted[*]} not as .clang-format lays them out (diff above): in \
-the source tree run clang-format -i ${unformatted[*]} and commit them")
+  failures+=("layout: not as .clang-format lays it out (diff above): ${unformatted[*]}; in \
+the source tree run clang-format -i ${unformatted[*]} and commit the change")
 
 echo "== testthat"
 NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" QUINTAREL_WORK="$work" Rscript -e '
