@@ -133,7 +133,8 @@ while read -r f; do
 done < <(formatted_sources)
 [ ${#unformatted[@]} -eq 0 ] ||
   failures+=("layout: not as .clang-format lays it out (diff above): ${unformatted[*]}; in \
-the source tree run clang-format -i ${unformatted[*]} and commit the change")
+the source tree run clang-format -i ${unformatted[*]}, then Rscript -e \
+'tools::update_pkg_po(\".\")' (the templates of po/ name the lines of the messages), and commit")
 
 echo "== testthat"
 NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" QUINTAREL_WORK="$work" Rscript -e '
