@@ -11,15 +11,15 @@ namespace {
 // The Arrow name of a format string, for the error that refuses it.
 std::string type_name(const char* format) {
   static const char* const names[][2] = {
-      {"n", "null"},          {"b", "boolean"},      {"c", "int8"},
-      {"C", "uint8"},         {"s", "int16"},        {"S", "uint16"},
-      {"i", "int32"},         {"I", "uint32"},       {"l", "int64"},
-      {"L", "uint64"},        {"e", "half_float"},   {"f", "float"},
-      {"g", "double"},        {"z", "binary"},       {"Z", "large_binary"},
-      {"vz", "binary_view"},  {"u", "string"},       {"U", "large_string"},
-      {"vu", "string_view"},  {"tdD", "date32"},     {"tdm", "date64"},
-      {"+l", "list"},         {"+L", "large_list"},  {"+s", "struct"},
-      {"+m", "map"},          {"+vl", "list_view"},  {"+vL", "large_list_view"}};
+      {"n", "null"},         {"b", "boolean"},     {"c", "int8"},
+      {"C", "uint8"},        {"s", "int16"},       {"S", "uint16"},
+      {"i", "int32"},        {"I", "uint32"},      {"l", "int64"},
+      {"L", "uint64"},       {"e", "half_float"},  {"f", "float"},
+      {"g", "double"},       {"z", "binary"},      {"Z", "large_binary"},
+      {"vz", "binary_view"}, {"u", "string"},      {"U", "large_string"},
+      {"vu", "string_view"}, {"tdD", "date32"},    {"tdm", "date64"},
+      {"+l", "list"},        {"+L", "large_list"}, {"+s", "struct"},
+      {"+m", "map"},         {"+vl", "list_view"}, {"+vL", "large_list_view"}};
   std::string f(format);
   for (const auto& n : names)
     if (f == n[0]) return n[1];
@@ -163,16 +163,16 @@ const ArrowSchema* column_schema(const ArrowSchema* schema) {
 
 // A column of a type that holds values itself: the positions
 // [array->offset + shift, + length) are the ones read.
-ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shift,
-                 int64_t length, bool in_dictionary) {
+ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shift, int64_t length,
+                 bool in_dictionary) {
   ArrowColumn c;
   c.length = length;
   c.offset = array->offset + shift;
   c.form = form_of(schema, in_dictionary, &c.index_width, &c.index_signed);
   int64_t buffers_needed =
-      c.form == ArrowForm::text32 || c.form == ArrowForm::text64 || c.form == ArrowForm::view
-          ? 3
-          : c.form == ArrowForm::null ? 0 : 2;
+      c.form == ArrowForm::text32 || c.form == ArrowForm::text64 || c.form == ArrowForm::view ? 3
+      : c.form == ArrowForm::null                                                             ? 0
+                                                                                              : 2;
   if (c.form == ArrowForm::view ? array->n_buffers < buffers_needed
                                 : array->n_buffers != buffers_needed)
     invalid(tfm::format(_("Invalid Arrow array: its buffers do not match its type, %s."),
@@ -225,8 +225,7 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
         invalid(_("Invalid Arrow array: a dictionary index points at no value."));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return c;
 }
@@ -270,9 +269,7 @@ ArrowColumn arrow_slice(const ArrowColumn& c, int64_t from, int64_t n) {
   return s;
 }
 
-bool is_arrow_array(SEXP x) {
-  return TYPEOF(x) == EXTPTRSXP && Rf_inherits(x, "nanoarrow_array");
-}
+bool is_arrow_array(SEXP x) { return TYPEOF(x) == EXTPTRSXP && Rf_inherits(x, "nanoarrow_array"); }
 
 bool is_arrow_stream(SEXP x) {
   return TYPEOF(x) == EXTPTRSXP && Rf_inherits(x, "nanoarrow_array_stream");
@@ -313,7 +310,8 @@ int call_producer(const std::function<int()>& call) {
 }
 
 [[noreturn]] void stream_failed(ArrowArrayStream* stream, int rc) {
-  const char* message = stream->get_last_error == nullptr ? nullptr : stream->get_last_error(stream);
+  const char* message =
+      stream->get_last_error == nullptr ? nullptr : stream->get_last_error(stream);
   std::string text = message != nullptr && *message != 0 ? message : std::strerror(rc);
   throw quintarel_error_arrow_stream(tfm::format(_("The Arrow stream failed: %s"), text));
 }

@@ -47,8 +47,8 @@ struct ArrowColumn {
   const uint8_t* validity = nullptr;
   const uint8_t* parent_validity = nullptr;
   int64_t parent_offset = 0;
-  const void* values = nullptr;  // offsets, views, numbers or indices
-  const char* data = nullptr;    // the bytes of text32 and text64
+  const void* values = nullptr;       // offsets, views, numbers or indices
+  const char* data = nullptr;         // the bytes of text32 and text64
   std::vector<const char*> variadic;  // the data buffers of string views
   // Dictionary: the width in bytes and signedness of the indices, and the
   // values they point at.
@@ -121,8 +121,7 @@ inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
       std::memcpy(&at, view + 12, 4);
       return v.text(c.variadic[size_t(buffer)] + at, size_t(length));
     }
-    case ArrowForm::int32:
-      return v.integer(int64_t(static_cast<const int32_t*>(c.values)[k]));
+    case ArrowForm::int32: return v.integer(int64_t(static_cast<const int32_t*>(c.values)[k]));
     case ArrowForm::int64: {
       int64_t value;
       std::memcpy(&value, static_cast<const int64_t*>(c.values) + k, 8);
@@ -139,10 +138,8 @@ inline void visit_element(const ArrowColumn& c, int64_t i, Visitor& v) {
       std::memcpy(&value, static_cast<const double*>(c.values) + k, 8);
       return v.number(value);
     }
-    case ArrowForm::dictionary:
-      return v.missing();  // dictionaries are read through their values
-    case ArrowForm::null:
-      return v.missing();
+    case ArrowForm::dictionary: return v.missing();  // dictionaries are read through their values
+    case ArrowForm::null: return v.missing();
   }
 }
 

@@ -148,9 +148,8 @@ SEXP arrow_to_integer64(SEXP x) {
   if (n >= 0) {
     Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
     int64_t* cells = cells_of(out);
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
-      conversion.column(c, cells + start);
-    });
+    for_arrow_columns(
+        x, [&](const ArrowColumn& c, int64_t start) { conversion.column(c, cells + start); });
     return out;
   }
   // A stream: its length is known at its end, so each batch is converted

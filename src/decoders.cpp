@@ -4,24 +4,24 @@
 #include <cstring>
 
 const int64_t powers_of_ten[19] = {1LL,
-                                 10LL,
-                                 100LL,
-                                 1000LL,
-                                 10000LL,
-                                 100000LL,
-                                 1000000LL,
-                                 10000000LL,
-                                 100000000LL,
-                                 1000000000LL,
-                                 10000000000LL,
-                                 100000000000LL,
-                                 1000000000000LL,
-                                 10000000000000LL,
-                                 100000000000000LL,
-                                 1000000000000000LL,
-                                 10000000000000000LL,
-                                 100000000000000000LL,
-                                 1000000000000000000LL};
+                                   10LL,
+                                   100LL,
+                                   1000LL,
+                                   10000LL,
+                                   100000LL,
+                                   1000000LL,
+                                   10000000LL,
+                                   100000000LL,
+                                   1000000000LL,
+                                   10000000000LL,
+                                   100000000000LL,
+                                   1000000000000LL,
+                                   10000000000000LL,
+                                   100000000000000LL,
+                                   1000000000000000LL,
+                                   10000000000000000LL,
+                                   100000000000000000LL,
+                                   1000000000000000000LL};
 
 namespace {
 
@@ -46,23 +46,17 @@ bool is_language(SEXP x) {
     case LANGSXP:
     case PROMSXP:
     case BCODESXP:
-    case DOTSXP:
-      return true;
-    default:
-      return false;
+    case DOTSXP: return true;
+    default: return false;
   }
 }
 
 TextEncoding r_encoding(SEXP element, bool utf8_session) {
   switch (Rf_getCharCE(element)) {
-    case CE_UTF8:
-      return TextEncoding::utf8;
-    case CE_LATIN1:
-      return TextEncoding::latin1;
-    case CE_NATIVE:
-      return utf8_session ? TextEncoding::utf8 : TextEncoding::bytes;
-    default:
-      return TextEncoding::bytes;
+    case CE_UTF8: return TextEncoding::utf8;
+    case CE_LATIN1: return TextEncoding::latin1;
+    case CE_NATIVE: return utf8_session ? TextEncoding::utf8 : TextEncoding::bytes;
+    default: return TextEncoding::bytes;
   }
 }
 
@@ -120,4 +114,3 @@ uint32_t double2arrayint(double value, int32_t* digits, int32_t k) {
   }
   return uint32_t(k) + 1;
 }
-

@@ -66,7 +66,6 @@ uint32_t bit642arrayint(int64_t value, int32_t* digits, int32_t k);
 // and a NaN or a value too large for a position gives -2147483648 there.
 uint32_t double2arrayint(double value, int32_t* digits, int32_t k);
 
-
 // A number that can be a document of `digits` digits: whole, not negative,
 // and with no more digits than that.
 inline bool fits_double(double v, int32_t digits) {

@@ -12,8 +12,33 @@
 // not (TO's 9 digits, RO's old 9). São Paulo is read at 13 values: a leading
 // 0 before its 12 digits, or the P of a produtor rural.
 enum class Uf {
-  AC, AL, AP, AM, BA, CE, DF, ES, GO, MA, MT, MS, MG, PA,
-  PB, PR, PE, PI, RJ, RN, RS, RO, RR, SC, SP, SE, TO
+  AC,
+  AL,
+  AP,
+  AM,
+  BA,
+  CE,
+  DF,
+  ES,
+  GO,
+  MA,
+  MT,
+  MS,
+  MG,
+  PA,
+  PB,
+  PR,
+  PE,
+  PI,
+  RJ,
+  RN,
+  RS,
+  RO,
+  RR,
+  SC,
+  SP,
+  SE,
+  TO
 };
 
 struct IeState {

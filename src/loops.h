@@ -30,7 +30,8 @@ class RStrings {
   explicit RStrings(SEXP x)
       : x_(x), direct_(static_cast<const SEXP*>(DATAPTR_OR_NULL(x))), na_(NA_STRING) {
     const char* blank = R_CHAR(R_BlankString);
-    offset_ = size_t(reinterpret_cast<uintptr_t>(blank) - reinterpret_cast<uintptr_t>(R_BlankString));
+    offset_ =
+        size_t(reinterpret_cast<uintptr_t>(blank) - reinterpret_cast<uintptr_t>(R_BlankString));
     const char* na = R_CHAR(NA_STRING);
     via_api_ = na != reinterpret_cast<const char*>(NA_STRING) + offset_;
   }

@@ -21,11 +21,11 @@ struct KindRow {
 };
 
 const KindRow kind_rows[] = {
-    {"cpf", make<Cpf>},         {"cnpj", make<Cnpj>},     {"pis", make<Pis>},
-    {"nis", make<Pis>},         {"nit", make<Pis>},       {"pasep", make<Pis>},
-    {"cei", make<Cei>},         {"cns", make<CNS>},       {"titulo", make<Titulo>},
-    {"cnh", make<Cnh>},         {"renavam", make<Pis>},   {"certidao", make<Certidao>},
-    {"cnj", make<Cnj>},         {"caepf", make<Caepf>},
+    {"cpf", make<Cpf>}, {"cnpj", make<Cnpj>},   {"pis", make<Pis>},
+    {"nis", make<Pis>}, {"nit", make<Pis>},     {"pasep", make<Pis>},
+    {"cei", make<Cei>}, {"cns", make<CNS>},     {"titulo", make<Titulo>},
+    {"cnh", make<Cnh>}, {"renavam", make<Pis>}, {"certidao", make<Certidao>},
+    {"cnj", make<Cnj>}, {"caepf", make<Caepf>},
 };
 
 }  // namespace

@@ -122,11 +122,11 @@ class Cpf : public Ra {
   }
   int32_t validate() override {
     int32_t d1 = mod11_times_ten(
-        weighted_sum(digits, cpf_first_weights,
-                     min_u32(count, table_length(cpf_first_weights))), size);
+        weighted_sum(digits, cpf_first_weights, min_u32(count, table_length(cpf_first_weights))),
+        size);
     int32_t d2 = mod11_times_ten(
-        weighted_sum(digits, cpf_second_weights,
-                     min_u32(count, table_length(cpf_second_weights))), size);
+        weighted_sum(digits, cpf_second_weights, min_u32(count, table_length(cpf_second_weights))),
+        size);
     if (digits[9] != d1) {
       status = 1;
       return 0;
@@ -146,15 +146,14 @@ class Pis : public Ra {
  public:
   Pis() : Ra(11) {}
   int32_t generate_last_digit() override {
-    digits[10] = mod11_times_ten(
-        weighted_sum(digits, pis_weights, table_length(pis_weights)), size);
+    digits[10] =
+        mod11_times_ten(weighted_sum(digits, pis_weights, table_length(pis_weights)), size);
     ++count;
     return digits[10];
   }
   int32_t validate() override {
     int32_t d = mod11_times_ten(
-        weighted_sum(digits, pis_weights, min_u32(count, table_length(pis_weights))),
-        size);
+        weighted_sum(digits, pis_weights, min_u32(count, table_length(pis_weights))), size);
     status = digits[10] == d ? 0 : 1;
     return status == 0 ? 1 : 0;
   }
@@ -172,24 +171,24 @@ class Cnpj : public Ra {
  public:
   Cnpj() : Ra(14) {}
   int32_t generate_last_digit() override {
-    digits[12] = cnpj_digit(
-        weighted_sum(digits, cnpj_first_weights, table_length(cnpj_first_weights)));
+    digits[12] =
+        cnpj_digit(weighted_sum(digits, cnpj_first_weights, table_length(cnpj_first_weights)));
     count = 13;
-    digits[13] = cnpj_digit(
-        weighted_sum(digits, cnpj_second_weights, table_length(cnpj_second_weights)));
+    digits[13] =
+        cnpj_digit(weighted_sum(digits, cnpj_second_weights, table_length(cnpj_second_weights)));
     count = 14;
     return digits[13];
   }
   int32_t validate() override {
-    int32_t d1 = cnpj_digit(
-        weighted_sum(digits, cnpj_first_weights, table_length(cnpj_first_weights)));
+    int32_t d1 =
+        cnpj_digit(weighted_sum(digits, cnpj_first_weights, table_length(cnpj_first_weights)));
     if (digits[12] != d1) {
       status = 1;
       return 0;
     }
     status = 0;
-    int32_t d2 = cnpj_digit(
-        weighted_sum(digits, cnpj_second_weights, table_length(cnpj_second_weights)));
+    int32_t d2 =
+        cnpj_digit(weighted_sum(digits, cnpj_second_weights, table_length(cnpj_second_weights)));
     if (digits[13] != d2) {
       status = 2;
       return 0;
@@ -313,8 +312,7 @@ class Titulo : public Ra {
     digits[10] = titulo_digit(
         weighted_sum(digits, titulo_first_weights, table_length(titulo_first_weights)), state());
     digits[11] = titulo_digit(
-        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)),
-        state());
+        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)), state());
     count = size;
     return digits[11];
   }
@@ -326,8 +324,7 @@ class Titulo : public Ra {
       return 0;
     }
     int32_t d2 = titulo_digit(
-        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)),
-        state());
+        weighted_sum(digits, titulo_second_weights, table_length(titulo_second_weights)), state());
     status = digits[11] == d2 ? valid : second_check;
     return status == valid ? 1 : 0;
   }

@@ -53,8 +53,7 @@ bool valid_utf8(const unsigned char* p, size_t n) {
       if ((p[k] & 0xC0) != 0x80) return false;
       code_point = (code_point << 6) | (p[k] & 0x3Fu);
     }
-    if (code_point < min || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF))
+    if (code_point < min || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
       return false;
     p += length;
   }

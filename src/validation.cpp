@@ -195,8 +195,9 @@ class Validation {
       return;
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-      visit_elements(c, begin, end, threads,
-                     [&](R_xlen_t i, int t) { return ArrowJudge{docs_[t], out, i, strict_}; });
+      visit_elements(c, begin, end, threads, [&](R_xlen_t i, int t) {
+        return ArrowJudge{docs_[t], out, i, strict_};
+      });
     });
   }
 
@@ -249,7 +250,8 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
     validation.numbers<double>(x, n, out, judge_double);
   } else if (arrow) {
     for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
-      validation.column(c, Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start});
+      validation.column(c,
+                        Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start});
     });
   } else {
     // Not a form of document values: every element is rejected unread.

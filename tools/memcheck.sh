@@ -16,7 +16,7 @@
 #                              test file names without "test-" and ".R") for
 #                              the valgrind part, e.g. "hostil|registro";
 #                              default: the whole suite.
-#   QUINTAREL_VALGRIND_HOSTIL_N  random values per kind and form of the
+#   QUINTAREL_VALGRIND_HOSTILE_N  random values per kind and form of the
 #                              hostile-input test under valgrind (default 30;
 #                              the sanitizer part uses the test's own 150).
 #   QUINTAREL_VALGRIND_ORIGINS=1  add --track-origins=yes, which tells where
@@ -57,12 +57,11 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
+. "$root/tools/lib.sh"
 # A copy of the sources, so that the builds leave nothing in the worktree.
-mkdir "$work/src"
-tar -C "$root" --exclude=.git --exclude='*.o' --exclude='*.so' --exclude='*.Rcheck' \
-  --exclude='*.tar.gz' -cf - . | tar -C "$work/src" -xf -
+copy_sources "$work/src"
 
-unset QUINTAREL_ESCALA QUINTAREL_HOSTIL_N QUINTAREL_HOSTIL_SEED R_MAKEVARS_SITE
+unset QUINTAREL_SCALE QUINTAREL_HOSTILE_N QUINTAREL_HOSTILE_SEED R_MAKEVARS_SITE
 # The tests skipped on CRAN run here.
 export NOT_CRAN=true
 
@@ -92,81 +91,15 @@ install_package() {  # makevars, library, further R CMD INSTALL options
   fi
 }
 
-# The suite, against the package in QUINTAREL_MEMCHECK_LIB; writes its
-# result line "N passed, M failed, K skipped" to $work/result.
-cat >"$work/run-tests.R" <<'EOF'
-# Under ThreadSanitizer the runtime is already loaded into this process;
-# every program R starts (the shell of system(), which
-# parallel::detectCores() uses) would crash with it preloaded.
-if (Sys.getenv("QUINTAREL_MEMCHECK") == "tsan") Sys.unsetenv("LD_PRELOAD")
-library(testthat)
-lib <- normalizePath(Sys.getenv("QUINTAREL_MEMCHECK_LIB"))
-where <- normalizePath(dirname(find.package("quintarel")))
-if (where != lib) stop("quintarel would be loaded from ", where, ", not from ", lib)
-threads <- Sys.getenv("QUINTAREL_MEMCHECK_THREADS")
-if (nzchar(threads)) {
-  # A run meant to be multi-threaded that is not would find no race at all.
-  quintarel::doc_threads(as.integer(threads))
-  wanted <- min(as.integer(threads), parallel::detectCores())
-  cat("threads:", quintarel::doc_threads(), "\n")
-  if (quintarel::doc_threads() < wanted) stop("doc_threads() is ", quintarel::doc_threads(),
-                                              ", not ", wanted)
-}
-filter <- Sys.getenv("QUINTAREL_TEST_FILTER")
-res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
-                              package = "quintarel", load_package = "installed",
-                              reporter = "summary", stop_on_failure = FALSE,
-                              filter = if (nzchar(filter)) filter))
-seconds <- sort(tapply(res$real, res$file, sum), decreasing = TRUE)
-cat("seconds per file:", paste0(names(seconds), " ", round(seconds), collapse = ", "), "\n")
-failed <- sum(res$failed > 0 | res$error)
-skipped <- sum(!(res$failed > 0 | res$error) & res$skipped)
-line <- sprintf("%d passed, %d failed, %d skipped", nrow(res) - failed - skipped, failed,
-                skipped)
-cat(line, "\n", sep = "")
-writeLines(line, file.path(Sys.getenv("QUINTAREL_MEMCHECK_WORK"), "result"))
-quit(status = failed > 0)
-EOF
-
-# A library with faults the runs must catch: a read of freed memory and a
-# signed overflow. A run that does not see them could not see one of ours.
+# The programs of the checks, in tools/memcheck/: run-tests.R runs the
+# suite against the package in QUINTAREL_MEMCHECK_LIB and writes its result
+# line "N passed, M failed, K skipped" to $work/result; canary.c and
+# canary-omp.c hold the faults each run must catch, and gomp-edges.c tells
+# ThreadSanitizer where OpenMP regions start and end. The C programs are
+# built in a copy, so that their objects stay out of the worktree.
+run_tests="$root/tools/memcheck/run-tests.R"
 mkdir "$work/canary"
-cat >"$work/canary/canary.c" <<'EOF'
-#include <stdlib.h>
-#include <R.h>
-#include <Rinternals.h>
-SEXP canary_use_after_free(SEXP n) {
-  int *v = (int *) calloc(4, sizeof(int));
-  free(v);
-  return ScalarInteger(v[asInteger(n)]);
-}
-SEXP canary_overflow(SEXP n) {
-  return ScalarInteger(asInteger(n) + 1);
-}
-EOF
-
-# The races the ThreadSanitizer run must tell apart: a sum into a variable
-# that every thread shares, and the same sum as an OpenMP reduction, which
-# is sound. Each runs in a few parallel regions one after the other, as the
-# package's chunks do.
-cat >"$work/canary/canary-omp.c" <<'EOF'
-#include <R.h>
-#include <Rinternals.h>
-SEXP canary_race(SEXP x) {
-  double *v = REAL(x), s = 0;
-  R_xlen_t n = XLENGTH(x);
-#pragma omp parallel for num_threads(4)
-  for (R_xlen_t i = 0; i < n; ++i) s += v[i];
-  return ScalarReal(s);
-}
-SEXP canary_reduction(SEXP x) {
-  double *v = REAL(x), s = 0;
-  R_xlen_t n = XLENGTH(x);
-#pragma omp parallel for num_threads(4) reduction(+:s)
-  for (R_xlen_t i = 0; i < n; ++i) s += v[i];
-  return ScalarReal(s);
-}
-EOF
+cp "$root"/tools/memcheck/*.c "$work/canary/"
 
 build_canary() {  # makevars, name of the library, source (default canary.c)
   (cd "$work/canary" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" "${3:-canary.c}" \
@@ -260,7 +193,7 @@ run_asan() {
   set +e
   env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=asan QUINTAREL_MEMCHECK_LIB="$lib" \
     QUINTAREL_MEMCHECK_WORK="$work" R_LIBS="$lib" \
-    Rscript --vanilla "$work/run-tests.R" </dev/null 2>&1 | tee "$work/asan-output.log"
+    Rscript --vanilla "$run_tests" </dev/null 2>&1 | tee "$work/asan-output.log"
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
@@ -268,56 +201,9 @@ run_asan() {
     "build $((t1 - t0)) s, suite $((t2 - t1)) s"
 }
 
-# libgomp is not built with ThreadSanitizer, so the runtime cannot see how
-# a parallel region starts and ends: its threads wait in a pool on futexes.
-# Without that, everything the main thread does after a region (reading the
-# results, freeing what the workers used, starting the next chunk) and
-# everything a pooled thread does in the next region is reported as a race
-# with the region before, in every OpenMP program: the sound reduction
-# above is reported so. This library, preloaded, wraps libgomp's
-# GOMP_parallel and tells the runtime what OpenMP guarantees there: all the
-# main thread did before the region happens before each thread's part, and
-# each thread's part happens before all the main thread does after it.
-# Threads are given no order among themselves inside a region, so a race
-# between two of them is reported as before.
-cat >"$work/canary/gomp-edges.c" <<'EOF'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-
-void __tsan_acquire(void *addr);
-void __tsan_release(void *addr);
-
-typedef void (*gomp_parallel_fn)(void (*)(void *), void *, unsigned, unsigned);
-
-struct region {
-  void (*fn)(void *);
-  void *data;
-  char start, end;  /* two sync objects: the fork and the join */
-};
-
-static void part(void *p) {
-  struct region *r = p;
-  __tsan_acquire(&r->start);
-  r->fn(r->data);
-  __tsan_release(&r->end);
-}
-
-void GOMP_parallel(void (*fn)(void *), void *data, unsigned num_threads, unsigned flags) {
-  static gomp_parallel_fn real;
-  if (real == NULL) real = (gomp_parallel_fn) dlvsym(RTLD_NEXT, "GOMP_parallel", "GOMP_4.0");
-  if (real == NULL) {
-    fputs("gomp-edges: libgomp's GOMP_parallel was not found\n", stderr);
-    abort();
-  }
-  struct region r = {fn, data, 0, 0};
-  __tsan_release(&r.start);
-  real(part, &r, num_threads, flags);
-  __tsan_acquire(&r.end);
-}
-EOF
-
+# libgomp is not built with ThreadSanitizer: the run preloads gomp-edges.c,
+# which tells the runtime what OpenMP guarantees at the start and end of a
+# region (the file says why that is needed).
 run_tsan() {
   local t0 t1 t2 rc=0 call caught imports rhome
   local lib="$work/lib-tsan" logs="$work/tsan-logs" mk="$work/tsan.mk"
@@ -396,7 +282,7 @@ run_tsan() {
   env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=tsan QUINTAREL_MEMCHECK_LIB="$lib" \
     QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_TSAN_FILTER:-threads}" \
     QUINTAREL_MEMCHECK_THREADS="${QUINTAREL_TSAN_THREADS:-4}" R_LIBS="$lib" \
-    "${r[@]}" -f "$work/run-tests.R" </dev/null 2>&1 | tee "$work/tsan-output.log"
+    "${r[@]}" -f "$run_tests" </dev/null 2>&1 | tee "$work/tsan-output.log"
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
@@ -441,9 +327,9 @@ run_valgrind() {
   rm -f "$work/result"
   QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=valgrind QUINTAREL_MEMCHECK_LIB="$lib" \
     QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_VALGRIND_FILTER:-}" \
-    QUINTAREL_HOSTIL_N="${QUINTAREL_VALGRIND_HOSTIL_N:-30}" \
+    QUINTAREL_HOSTILE_N="${QUINTAREL_VALGRIND_HOSTILE_N:-30}" \
     R_LIBS="$lib" R -d "$vg --log-file=$logs/valgrind.%p.log" --vanilla --no-echo \
-    -f "$work/run-tests.R" </dev/null || rc=$?
+    -f "$run_tests" </dev/null || rc=$?
   t2=$(seconds)
   # One log per process; a fork that never ran R code leaves only a header.
   for f in "$logs"/*.log; do

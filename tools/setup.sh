@@ -6,8 +6,8 @@
 #
 # - Debian packages, as root with apt: the compiler and make (r-base-dev, whose
 #   gcc brings the sanitizer runtimes), pandoc, gettext (the message
-#   catalogues of po/), valgrind, chromium, nodejs and npm, and the R
-#   packages Debian builds (r-cran-*);
+#   catalogues of po/), clang-format (the layout of src/), valgrind, chromium,
+#   nodejs and npm, and the R packages Debian builds (r-cran-*);
 # - with install.packages() from the configured CRAN repository: BH, the one
 #   source of Boost headers (Debian's r-cran-bh keeps them in /usr/include,
 #   outside the package, and R CMD check then reports LinkingTo: BH as unused;
@@ -19,8 +19,10 @@
 # (README.md, "Before a CRAN submission"): LaTeX with the fonts of R's PDF
 # manual (texlive-fonts-extra alone is 1.4 GB), qpdf and tidy.
 #
-# Without root or without apt it installs nothing: it lists what is missing and
-# stops. Reads no stdin. On a new Debian 12 system with R it took under three
+# With --check it installs nothing: it lists what is missing and fails when
+# anything is, or says that everything is installed; it needs no root.
+# Without root or without apt it installs nothing either: it lists what is
+# missing, with the commands that install it, and stops. Reads no stdin. On a new Debian 12 system with R it took under three
 # minutes (apt about two, BH and nanoarrow from CRAN and npm under one); with
 # everything in place, a few seconds.
 set -euo pipefail
@@ -28,14 +30,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 start=$SECONDS
 cran=0
-case "${1:-}" in
-  "") ;;
-  --cran) cran=1 ;;
-  *)
-    echo "usage: bash tools/setup.sh [--cran]" >&2
-    exit 2
-    ;;
-esac
+check=0
+for arg in "$@"; do
+  case "$arg" in
+    --cran) cran=1 ;;
+    --check) check=1 ;;
+    *)
+      echo "usage: bash tools/setup.sh [--check] [--cran]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 # R packages: the name R knows, and whether Debian builds it.
 debian_r=(Rcpp bit64 cli testthat knitr rmarkdown roxygen2 lintr pkgdown bench data.table DBI)
@@ -68,6 +73,7 @@ fi
 have pandoc || need pandoc "the vignette and the site's articles"
 { have msgfmt && have msgmerge && have xgettext; } ||
   need gettext "the message catalogues of po/ (tools::update_pkg_po() and tools/test.sh)"
+have clang-format || need clang-format "the layout check of src/ in tools/test.sh"
 have valgrind || need valgrind "the memory checks"
 if [ -z "${QUINTAREL_CHROMIUM:-}" ] && ! have chromium && ! have chromium-browser &&
     ! have google-chrome && ! have google-chrome-stable; then
@@ -105,9 +111,9 @@ if [ ${#debs[@]} -eq 0 ] && [ ${#cran_missing[@]} -eq 0 ] && [ $site_libraries -
   exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ] || ! have apt-get; then
+# What is missing, with the commands that install it.
+list_missing() {
   {
-    echo "setup: cannot install here (this needs root and apt-get); install:"
     [ ${#debs[@]} -eq 0 ] || printf '%s\n' "${what[@]}"
     [ ${#debs[@]} -eq 0 ] || echo "  (Debian: apt-get install ${debs[*]})"
     [ ${#cran_missing[@]} -eq 0 ] ||
@@ -115,6 +121,17 @@ if [ "$(id -u)" -ne 0 ] || ! have apt-get; then
         sed 's/,/", "/g')\"))"
     [ $site_libraries -eq 0 ] || echo "  the site's libraries: (cd tools/site && npm ci)"
   } >&2
+}
+
+if [ $check -eq 1 ]; then
+  echo "setup: missing (bash tools/setup.sh, as root, installs it all):" >&2
+  list_missing
+  exit 1
+fi
+
+if [ "$(id -u)" -ne 0 ] || ! have apt-get; then
+  echo "setup: cannot install here (this needs root and apt-get); install:" >&2
+  list_missing
   exit 1
 fi
 

@@ -13,6 +13,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/tools/lib.sh"
 lib=""
 case "${1:-}" in
   "") ;;
@@ -40,9 +41,8 @@ trap 'rm -rf "$work"' EXIT
 if [ -z "$lib" ]; then
   # Installed from a copy, so that the build leaves no objects in src/.
   echo "site: installing quintarel into a temporary library"
-  mkdir "$work/src" "$work/lib"
-  tar -C "$root" --exclude=.git --exclude=site --exclude=node_modules --exclude='*.o' \
-    --exclude='*.so' --exclude='*.Rcheck' --exclude='*.tar.gz' -cf - . | tar -C "$work/src" -xf -
+  mkdir "$work/lib"
+  copy_sources "$work/src"
   if ! R CMD INSTALL --no-test-load -l "$work/lib" "$work/src" >"$work/install.log" 2>&1 \
       </dev/null; then
     tail -n 40 "$work/install.log" >&2

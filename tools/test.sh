@@ -2,13 +2,15 @@
 # The whole test suite: the generated files against what their generators
 # give from the sources (man/ and NAMESPACE from roxygen2, the Rcpp exports
 # from Rcpp::compileAttributes()), R CMD build and R CMD check of the tarball
-# (no errors, warnings or notes), lintr under the repository's .lintr, then the
-# testthat suite against the built package, with the browser check of the
-# documentation site. Every part runs; any failure fails the whole, and the
+# (no errors, warnings or notes), lintr under the repository's .lintr, the
+# layout of src/ under .clang-format, then the testthat suite against the
+# built package, with the browser check of the documentation site. Needs
+# root only to install what is missing (tools/setup.sh). Every part runs; any failure fails the whole, and the
 # last line is the suite's "N passed, M failed, K skipped".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup.sh"
+. "$root/tools/lib.sh"
+bash "$root/tools/setup.sh" --check >/dev/null 2>&1 || bash "$root/tools/setup.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -17,9 +19,7 @@ seconds() { date +%s; }
 
 echo "== generated files"
 t0=$(seconds)
-mkdir gen
-tar -C "$root" --exclude=.git --exclude=site --exclude=node_modules --exclude='*.o' \
-  --exclude='*.so' --exclude='*.Rcheck' --exclude='*.tar.gz' -cf - . | tar -C gen -xf -
+copy_sources gen
 if ! (cd gen && Rscript -e 'Rcpp::compileAttributes()' \
       -e 'roxygen2::roxygenise(load_code = "source")' >"$work/gen.log" 2>&1 </dev/null); then
   tail -n 30 "$work/gen.log" >&2
@@ -48,10 +48,7 @@ t0=$(seconds)
 regenerate="in the source tree run Rscript -e 'tools::update_pkg_po(\".\")', translate \
 the new or changed messages of po/pt_BR.po and po/R-pt_BR.po (their msgstr empty or marked \
 fuzzy), run it again and commit po/ and inst/po/ (CONTRIBUTING.md, \"Messages and translations\")"
-mkdir po-gen
-tar -C "$root" --exclude=.git --exclude=site --exclude=node_modules --exclude='*.o' \
-  --exclude='*.so' --exclude='*.Rcheck' --exclude='*.tar.gz' -cf - DESCRIPTION R src po inst |
-  tar -C po-gen -xf -
+copy_sources po-gen DESCRIPTION R src po inst
 if ! (cd po-gen && Rscript -e 'tools::update_pkg_po(".")' >"$work/po.log" 2>&1 </dev/null); then
   tail -n 30 "$work/po.log" >&2
   failures+=("translations: tools::update_pkg_po() failed (log above)")
@@ -123,6 +120,21 @@ if ! R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
   failures+=("lintr: the lints above, under the rules of .lintr: fix them, and check with \
 Rscript -e 'lintr::lint_package()' in the source tree, quintarel installed")
 fi
+
+echo "== layout of src/"
+# The layout of .clang-format, as clang-format 14 (Debian 12's, which
+# tools/setup.sh installs) writes it; other versions may differ in details.
+unformatted=()
+while read -r f; do
+  if ! clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1; then
+    unformatted+=("$f")
+    clang-format "$root/$f" | diff -u "$root/$f" - | head -n 20 >&2 || true
+  fi
+done < <(formatted_sources)
+[ ${#unformatted[@]} -eq 0 ] ||
+  failures+=("layout: not as .clang-format lays it out (diff above): ${unformatted[*]}; in \
+the source tree run clang-format -i ${unformatted[*]}, then Rscript -e \
+'tools::update_pkg_po(\".\")' (the templates of po/ name the lines of the messages), and commit")
 
 echo "== testthat"
 NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" QUINTAREL_WORK="$work" Rscript -e '

@@ -17,11 +17,17 @@ reference_kinds <- data.frame(
 )
 new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
 
-# Lengths of the first five kinds: the base that doc_completar() reads, and
-# the whole document with its check digits.
+# Facts of the first five kinds: the length of the base that doc_completar()
+# reads, of the whole document with its check digits, the positions of the
+# check digits and the mask.
 old_kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
 base_length <- structure(reference_kinds$base, names = reference_kinds$name)[old_kinds]
 full_size <- structure(reference_kinds$size, names = reference_kinds$name)[old_kinds]
+check_positions <- lapply(
+  structure(strsplit(reference_kinds$checks, ":"), names = reference_kinds$name)[old_kinds],
+  function(p) seq.int(as.integer(p[1]), as.integer(p[length(p)]))
+)
+kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)[old_kinds]
 
 # `n` random bases of kind `tipo`, as texts of exactly the base length, so
 # that about one in ten starts with a zero. `letters = TRUE` mixes upper-case

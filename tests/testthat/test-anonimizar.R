@@ -65,8 +65,8 @@ test_that("a masked value equals the mask of its full value, in every form", {
   set.seed(51)
   for (k in names(modelo_publicado)) {
     # Leading zeros that numbers lose; a CNS starts with 1, 2, 7, 8 or 9.
-    extra <- if (k == "cns") documentos_validos(k, 20, forma = "provisorio") else
-      documentos_validos(k, 20, zeros = 3L)
+    extra <- if (k == "cns") valid_documents(k, 20, form = "provisional") else
+      valid_documents(k, 20, zeros = 3L)
     docs <- c(doc_gerar(200, k), extra)
     expected <- publicar(docs, modelo_publicado[[k]])
     forms <- list(docs, doc_formatar(docs, k), factor(docs), as.double(docs),
@@ -82,9 +82,9 @@ test_that("a full value with a wrong digit is not a document and gives NA", {
   set.seed(52)
   for (k in names(modelo_publicado)) {
     docs <- doc_gerar(30, k)
-    changed <- com_outro_digito(docs, tamanho_doc[[k]])
+    changed <- with_other_digit(docs, full_size[[k]])
     # Any one digit changed in a CPF fails a check, a kept one included.
-    if (k == "cpf") changed <- c(changed, com_outro_digito(docs, 5L))
+    if (k == "cpf") changed <- c(changed, with_other_digit(docs, 5L))
     expect_identical(doc_anonimizar(changed, k), rep(NA_character_, length(changed)),
                      label = k)
   }

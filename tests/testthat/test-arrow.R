@@ -3,7 +3,7 @@
 # the same values; input that breaks the format is refused before any value
 # is read (tools/memcheck.sh runs this file under the sanitizers too).
 
-tipos <- names(tamanho_doc)
+tipos <- names(full_size)
 memcheck <- Sys.getenv("QUINTAREL_MEMCHECK")
 # Under valgrind, where every call is about 30 times slower, the properties
 # run over two kinds: memory faults depend on the form and the type, and
@@ -306,15 +306,15 @@ test_that("a type that cannot hold documents is refused with its name", {
 # documents of the kind (more nulls, and a text that is not valid UTF-8,
 # which is read byte by byte), and numbers around them.
 textos_aleatorios <- function(tipo, n) {
-  x <- valores_aleatorios(tipo, n)
+  x <- random_values(tipo, n)
   x[sample.int(length(x), n %/% 4L)] <- NA
-  invalid <- paste0(documentos_validos(tipo, 1), "\xc3")
+  invalid <- paste0(valid_documents(tipo, 1), "\xc3")
   Encoding(invalid) <- "UTF-8"
   sample(c(x, invalid))
 }
 
 numeros_aleatorios <- function(tipo, n) {
-  d <- as.double(documentos_validos(tipo, n))
+  d <- as.double(valid_documents(tipo, n))
   sample(c(d, d + sample(1:9, n, TRUE), floor(d / 10^sample(1:6, n, TRUE)),
            d * 10 + sample(0:9, n, TRUE), -d, d + 0.5, 0, 1, 2^53 + 2, NA, NaN, Inf, -Inf,
            2^63, 1e19))
@@ -329,7 +329,7 @@ integer64_aleatorios <- function(tipo, n) {
 }
 
 inteiros_aleatorios <- function(tipo, n) {
-  d <- as.double(documentos_validos(tipo, n, zeros = tamanho_doc[[tipo]] - 9L))
+  d <- as.double(valid_documents(tipo, n, zeros = full_size[[tipo]] - 9L))
   d <- c(d, d + 1, floor(d / 10), -d)
   sample(c(as.integer(d), NA, 0L, .Machine$integer.max, -.Machine$integer.max))
 }

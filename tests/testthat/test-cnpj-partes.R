@@ -62,7 +62,7 @@ test_that("numbers are parts that lost their leading zeros", {
 test_that("the parts of a valid CNPJ join back to its canonical form", {
   set.seed(61)
   docs <- c(doc_gerar(300, "cnpj"), doc_gerar(300, "cnpj", alfanumerico = TRUE),
-            documentos_validos("cnpj", 50, zeros = 6L))
+            valid_documents("cnpj", 50, zeros = 6L))
   canonical <- doc_normalizar(docs, "cnpj")
   for (form in list(docs, doc_formatar(docs, "cnpj"), tolower(docs))) {
     partes <- doc_cnpj_partes(form)

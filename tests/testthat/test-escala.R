@@ -4,12 +4,12 @@
 # diagnose).
 # About two minutes and 1.5 GB of memory, so only on request; from the package
 # root, against the installed package:
-#   QUINTAREL_ESCALA=1 NOT_CRAN=true Rscript -e 'testthat::test_file(
+#   QUINTAREL_SCALE=1 NOT_CRAN=true Rscript -e 'testthat::test_file(
 #     "tests/testthat/test-escala.R", package = "quintarel", load_package = "installed")'
 
 skip_unless_asked <- function() {
   skip_on_cran()
-  skip_if_not(identical(Sys.getenv("QUINTAREL_ESCALA"), "1"), "QUINTAREL_ESCALA is not 1")
+  skip_if_not(identical(Sys.getenv("QUINTAREL_SCALE"), "1"), "QUINTAREL_SCALE is not 1")
 }
 
 n <- 1e7

@@ -1,4 +1,4 @@
-tipos <- names(tamanho_doc)
+tipos <- names(full_size)
 
 # Status of a document of each kind whose last digit is wrong.
 status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, cei = 1L, cns = 2L)
@@ -6,17 +6,17 @@ status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, cei = 1L, cns = 2L)
 # `n` valid documents of `tipo` and the same with their last digit changed,
 # so that the forms are compared on failures as well as on successes.
 amostra <- function(tipo, n, zeros = 0L) {
-  docs <- documentos_validos(tipo, n, zeros = zeros)
-  pos <- tamanho_doc[[tipo]]
-  c(docs, trocar(docs, pos, (as.integer(substr(docs, pos, pos)) + 1L) %% 10L))
+  docs <- valid_documents(tipo, n, zeros = zeros)
+  pos <- full_size[[tipo]]
+  c(docs, replace_at(docs, pos, (as.integer(substr(docs, pos, pos)) + 1L) %% 10L))
 }
 
 # The same documents in every form that holds them.
 em_formas <- function(docs, tipo) {
   list(
-    formatado = formatar(docs, mascara_doc[[tipo]]),
+    formatado = fill_mask(docs, kind_mask[[tipo]]),
     factor = factor(docs),
-    factor_formatado = factor(formatar(docs, mascara_doc[[tipo]])),
+    factor_formatado = factor(fill_mask(docs, kind_mask[[tipo]])),
     ordered = factor(docs, ordered = TRUE),
     double = as.double(docs),
     integer64 = bit64::as.integer64(docs)
@@ -50,7 +50,7 @@ test_that("integers are read as numbers, with the leading zeros they lost", {
   # No CNS begins with a zero: an integer is never one.
   for (tipo in setdiff(tipos, "cns")) {
     # At most nine significant digits, so that every document fits an integer.
-    docs <- amostra(tipo, 30, zeros = tamanho_doc[[tipo]] - 9L)
+    docs <- amostra(tipo, 30, zeros = full_size[[tipo]] - 9L)
     formas <- c(em_formas(docs, tipo), list(integer = as.integer(docs)))
     expect_same_answer(formas, docs, tipo, 30)
   }
@@ -83,7 +83,7 @@ test_that("a missing value in any form is invalid with status 3", {
 test_that("a number no document can be is invalid with status 3", {
   set.seed(13)
   for (tipo in tipos) {
-    doc <- documentos_validos(tipo, 1)
+    doc <- valid_documents(tipo, 1)
     d <- as.double(doc)
     big <- bit64::as.integer64(doc)
     # A digit before the document: one digit too many, whatever the document.
@@ -202,8 +202,8 @@ test_that("validation leaves the caller's object and its attributes alone", {
 test_that("a vector is judged as each of its elements is judged alone", {
   set.seed(14)
   for (tipo in tipos) {
-    docs <- c(amostra(tipo, 10), "", "1", "12", NA, strrep("1", tamanho_doc[[tipo]]),
-              paste0(documentos_validos(tipo, 1), "9"))
+    docs <- c(amostra(tipo, 10), "", "1", "12", NA, strrep("1", full_size[[tipo]]),
+              paste0(valid_documents(tipo, 1), "9"))
     juntos <- doc_diagnosticar(docs, tipo)
     um_a_um <- do.call(rbind, lapply(docs, doc_diagnosticar, tipo = tipo))
     expect_identical(juntos, um_a_um, label = tipo)

@@ -3,19 +3,19 @@
 # never read or write outside their memory (tools/memcheck.sh runs this file
 # under AddressSanitizer, UndefinedBehaviorSanitizer and valgrind).
 #
-# The values are random. QUINTAREL_HOSTIL_N sets how many of each form are
-# drawn per kind (default 150) and QUINTAREL_HOSTIL_SEED the seed, so a long
+# The values are random. QUINTAREL_HOSTILE_N sets how many of each form are
+# drawn per kind (default 150) and QUINTAREL_HOSTILE_SEED the seed, so a long
 # run is, from the package root:
-#   QUINTAREL_HOSTIL_N=20000 QUINTAREL_HOSTIL_SEED=$RANDOM \
+#   QUINTAREL_HOSTILE_N=20000 QUINTAREL_HOSTILE_SEED=$RANDOM \
 #     Rscript -e 'testthat::test_file("tests/testthat/test-hostil.R",
 #                                     package = "quintarel", load_package = "installed")'
 
 hostil_n <- function() {
-  n <- suppressWarnings(as.integer(Sys.getenv("QUINTAREL_HOSTIL_N", "150")))
+  n <- suppressWarnings(as.integer(Sys.getenv("QUINTAREL_HOSTILE_N", "150")))
   if (is.na(n) || n < 1L) 150L else n
 }
 hostil_seed <- function() {
-  seed <- suppressWarnings(as.integer(Sys.getenv("QUINTAREL_HOSTIL_SEED", "5")))
+  seed <- suppressWarnings(as.integer(Sys.getenv("QUINTAREL_HOSTILE_SEED", "5")))
   if (is.na(seed)) 5L else seed
 }
 

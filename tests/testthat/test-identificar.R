@@ -1,4 +1,4 @@
-todos <- names(tamanho_doc)
+todos <- names(full_size)
 
 identified <- data.frame(
   x = c("111.444.777-35", "11144477735", "11.222.333/0001-81", "a1.b2c.3d4/0001-93",
@@ -40,7 +40,7 @@ test_that("the kind given is valid and no kind before it in `tipos` is", {
   set.seed(42)
   numeric <- unlist(lapply(todos, function(k) doc_gerar(100, k)))
   x <- c(numeric, doc_gerar(100, "cnpj", alfanumerico = TRUE), NA, "",
-         com_outro_digito(sample(numeric, 100), 11L))
+         with_other_digit(sample(numeric, 100), 11L))
   for (i in 1:5) {
     tipos <- sample(todos, sample.int(5L, 1L))
     got <- doc_identificar(x, toupper(tipos))

@@ -1,12 +1,12 @@
 # One reading of every value: whatever form a value comes in and whichever
 # function reads it, it is the same document or the same non-document.
 
-tipos <- names(tamanho_doc)
+tipos <- names(full_size)
 
 test_that("every function agrees on what is a document", {
   set.seed(1010)
   for (tipo in tipos) {
-    x <- valores_aleatorios(tipo, 40)
+    x <- random_values(tipo, 40)
     valido <- doc_validar(x, tipo)
     diag <- doc_diagnosticar(x, tipo)
     norm <- doc_normalizar(x, tipo)
@@ -19,7 +19,7 @@ test_that("every function agrees on what is a document", {
     expect_false(anyNA(norm[valido]), info = tipo)
     expect_true(all(doc_validar(norm[valido], tipo)), info = tipo)
     expect_identical(doc_completar(norm[valido], tipo), norm[valido], info = tipo)
-    inteiro <- valido & nchar(gsub("[^0-9A-Za-z]", "", x)) == tamanho_doc[[tipo]]
+    inteiro <- valido & nchar(gsub("[^0-9A-Za-z]", "", x)) == full_size[[tipo]]
     expect_identical(comp[inteiro], norm[inteiro], info = tipo)
     numerico <- valido & !grepl("[A-Z]", norm)
     expect_identical(doc_integer64(x[numerico]), bit64::as.integer64(norm[numerico]),
@@ -29,13 +29,13 @@ test_that("every function agrees on what is a document", {
     nenhum <- is.na(norm)
     expect_true(all(diag$erros[nenhum] == 3L), info = tipo)
     expect_true(all(is.na(comp[nenhum])), info = tipo)
-    com_estrangeiro <- grepl(paste(estrangeiros, collapse = "|"), x)
+    com_estrangeiro <- grepl(paste(foreign_chars, collapse = "|"), x)
     expect_true(all(nenhum[com_estrangeiro]), info = tipo)
     expect_true(all(is.na(doc_integer64(x[com_estrangeiro]))), info = tipo)
 
     # Characters that are no letter or digit change nothing.
     limpo <- x
-    for (ch in neutros) limpo <- gsub(ch, "", limpo, fixed = TRUE)
+    for (ch in neutral_chars) limpo <- gsub(ch, "", limpo, fixed = TRUE)
     expect_identical(doc_diagnosticar(limpo, tipo)$erros, diag$erros, info = tipo)
     expect_identical(doc_normalizar(limpo, tipo), norm, info = tipo)
   }
@@ -44,8 +44,8 @@ test_that("every function agrees on what is a document", {
 test_that("the forms agree wherever they hold the same number", {
   set.seed(1011)
   for (tipo in tipos) {
-    x <- valores_aleatorios(tipo, 40)
-    digitos <- !is.na(x) & grepl("^[0-9]+$", x) & nchar(x) <= tamanho_doc[[tipo]]
+    x <- random_values(tipo, 40)
+    digitos <- !is.na(x) & grepl("^[0-9]+$", x) & nchar(x) <= full_size[[tipo]]
     texto <- x[digitos]
     formas <- list(factor = factor(texto), double = as.double(texto),
                    integer64 = bit64::as.integer64(texto))
@@ -163,14 +163,14 @@ test_that("every function agrees on what is a document, read strictly or not", {
   set.seed(1012)
   pessoais <- c("cpf", "pis", "cei", "cns")
   for (tipo in tipos) {
-    x <- valores_aleatorios(tipo, 30)
+    x <- random_values(tipo, 30)
     if (tipo == "cnpj") {
       # Letters where the check digits stand, in both forms of CNPJ.
-      validos <- documentos_validos("cnpj", 30, letras = TRUE)
-      x <- c(x, trocar(validos, 13L, "A"), trocar(validos, 14L, "z"), "NA", "NULL")
+      validos <- valid_documents("cnpj", 30, letters = TRUE)
+      x <- c(x, replace_at(validos, 13L, "A"), replace_at(validos, 14L, "z"), "NA", "NULL")
     }
     valores <- nchar(gsub("[^0-9A-Za-z]", "", x))
-    mascarado <- Reduce(`|`, lapply(mascaras, grepl, x = x, fixed = TRUE))
+    mascarado <- Reduce(`|`, lapply(mask_chars, grepl, x = x, fixed = TRUE))
     mascarado[is.na(x)] <- FALSE
     for (estrito in c(FALSE, TRUE)) {
       label <- paste(tipo, if (estrito) "strict" else "widened")
@@ -203,7 +203,7 @@ test_that("every function agrees on what is a document, read strictly or not", {
 
       # Read strictly, a text shorter than the kind is no document; numbers
       # are widened all the same.
-      curto <- !is.na(x) & valores < tamanho_doc[[tipo]]
+      curto <- !is.na(x) & valores < full_size[[tipo]]
       if (estrito) {
         expect_true(all(diag$erros[curto] == 3L & is.na(norm[curto])), label = label)
         expect_true(all(is.na(doc_integer64(x[curto], tipo, estrito))), label = label)

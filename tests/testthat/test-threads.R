@@ -105,8 +105,8 @@ test_that("the default is half the logical cores, within the limits of the envir
 # workers: punctuation that is skipped, a letter or a full-width digit that
 # makes no document, text marked latin1 and "bytes".
 set.seed(21)
-cpfs <- documentos_validos("cpf", 1000)
-errados <- trocar(cpfs, 11L, (as.integer(substr(cpfs, 11L, 11L)) + 1L) %% 10L)
+cpfs <- valid_documents("cpf", 1000)
+errados <- replace_at(cpfs, 11L, (as.integer(substr(cpfs, 11L, 11L)) + 1L) %% 10L)
 fora_ascii <- function(doc, k) {
   switch(k %% 6L + 1L,
          paste0(substr(doc, 1L, 3L), "\u00a0", substring(doc, 4L)),
@@ -116,7 +116,7 @@ fora_ascii <- function(doc, k) {
          iconv(paste0(doc, "\u00a0"), "UTF-8", "latin1"),
          `Encoding<-`(paste0(doc, "\xe9"), "bytes"))
 }
-textos <- c(formatar(cpfs[1:500], mascara_doc[["cpf"]]), cpfs[501:1000], errados, NA, "", "12",
+textos <- c(fill_mask(cpfs[1:500], kind_mask[["cpf"]]), cpfs[501:1000], errados, NA, "", "12",
             "111.111.111-11", paste0(cpfs[1], "9"), "abc")
 com_fora <- seq(5L, length(textos), by = 37L)
 textos[com_fora] <- mapply(fora_ascii, textos[com_fora], seq_along(com_fora), USE.NAMES = FALSE)
@@ -129,7 +129,7 @@ numeros <- c(as.double(cpfs), as.double(errados), NA, NaN, -11144477735, 1114447
              1e20, 0, 12)
 inteiros64 <- bit64::as.integer64(c(cpfs, errados, NA, "-11144477735", "9223372036854775807",
                                     "0", "12"))
-inteiros <- c(as.integer(documentos_validos("cpf", 500, zeros = 2L)), NA, -1234L, 12L)
+inteiros <- c(as.integer(valid_documents("cpf", 500, zeros = 2L)), NA, -1234L, 12L)
 
 rep_integer64 <- function(x, n) structure(rep_len(unclass(x), n), class = "integer64")
 arrow <- function(x) nanoarrow::as_nanoarrow_array(x)
@@ -265,9 +265,9 @@ test_that("every kind gives the same diagnosis with 1 and 4 threads", {
   old <- doc_threads(2)
   on.exit(doc_threads(old))
   set.seed(22)
-  for (tipo in names(tamanho_doc)) {
-    docs <- c(documentos_validos(tipo, 300), documentos_validos(tipo, 300, letras = tipo == "cnpj"))
-    docs <- c(docs, trocar(docs, tamanho_doc[[tipo]], "0"))
+  for (tipo in names(full_size)) {
+    docs <- c(valid_documents(tipo, 300), valid_documents(tipo, 300, letters = tipo == "cnpj"))
+    docs <- c(docs, replace_at(docs, full_size[[tipo]], "0"))
     x <- rep_len(docs, 123457)
     um <- with_threads(1, doc_diagnosticar(x, tipo))
     expect_same(with_threads(4, doc_diagnosticar(x, tipo)), um, label = tipo)

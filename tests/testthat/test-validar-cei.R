@@ -1,4 +1,4 @@
-cei <- casos(
+cei <- case_table(
   "11.122.233.344-3", TRUE,  0,
   "111222333443",     TRUE,  0,
   "123456789010",     TRUE,  0,  # units and tens of the sum add up to 10: check digit 0
@@ -18,19 +18,10 @@ cei <- casos(
 )
 
 test_that("CEI: result and status of each row", {
-  got <- doc_diagnosticar(cei$x, "cei")
-  expect_identical(got$resultado, cei$valid)
-  expect_identical(got$erros, cei$status)
-  expect_identical(doc_validar(cei$x, "cei"), cei$valid)
+  expect_cases(cei, "cei")
 })
 
 test_that("random CEIs validate; another check digit fails the only check", {
   set.seed(404)
-  docs <- documentos_validos("cei", 100)
-  got <- doc_diagnosticar(docs, "cei")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 100))
-  got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cei), "cei")
-  expect_false(any(got$resultado))
-  expect_identical(got$erros, rep(1L, 900))
+  expect_check_positions(valid_documents("cei", 100), "cei", check_positions$cei, 1L)
 })

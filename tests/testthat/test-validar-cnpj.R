@@ -1,4 +1,4 @@
-cnpj <- casos(
+cnpj <- case_table(
   "11.222.333/0001-81",   TRUE,  0,
   "11222333000181",       TRUE,  0,
   "20000000000107",       TRUE,  0,
@@ -27,21 +27,11 @@ cnpj <- casos(
 )
 
 test_that("CNPJ: result and status of each row", {
-  got <- doc_diagnosticar(cnpj$x, "cnpj")
-  expect_identical(got$resultado, cnpj$valid)
-  expect_identical(got$erros, cnpj$status)
-  expect_identical(doc_validar(cnpj$x, "cnpj"), cnpj$valid)
+  expect_cases(cnpj, "cnpj")
 })
 
 test_that("random CNPJs validate; another digit in a check position fails that check", {
   set.seed(202)
-  docs <- c(documentos_validos("cnpj", 60), documentos_validos("cnpj", 60, letras = TRUE))
-  got <- doc_diagnosticar(c(docs, tolower(docs)), "cnpj")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 240))
-  for (check in 1:2) {
-    got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cnpj[check]), "cnpj")
-    expect_false(any(got$resultado))
-    expect_identical(got$erros, rep(check, 9 * 120))
-  }
+  docs <- c(valid_documents("cnpj", 60), valid_documents("cnpj", 60, letters = TRUE))
+  expect_check_positions(c(docs, tolower(docs)), "cnpj", check_positions$cnpj, 1:2)
 })

@@ -1,4 +1,4 @@
-cns <- casos(
+cns <- case_table(
   # Definitive: base, 0, 0, marker, check digit.
   "100000000000007",     TRUE,  0,
   "100 0000 0000 0007",  TRUE,  0,
@@ -35,34 +35,18 @@ cns <- casos(
 )
 
 test_that("CNS: result and status of each row", {
-  got <- doc_diagnosticar(cns$x, "cns")
-  expect_identical(got$resultado, cns$valid)
-  expect_identical(got$erros, cns$status)
-  expect_identical(doc_validar(cns$x, "cns"), cns$valid)
+  expect_cases(cns, "cns")
 })
 
 test_that("random definitive CNS validate; another digit in its last four positions fails", {
   set.seed(505)
-  docs <- documentos_validos("cns", 100)
-  got <- doc_diagnosticar(docs, "cns")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 100))
-  for (pos in 12:15) {
-    got <- doc_diagnosticar(com_outro_digito(docs, pos), "cns")
-    expect_false(any(got$resultado))
-    expect_identical(got$erros, rep(2L, 900))
-  }
+  expect_check_positions(valid_documents("cns", 100), "cns", 12:15, rep(2L, 4))
 })
 
 test_that("random provisional CNS validate; another last digit fails the sum", {
   set.seed(506)
-  docs <- documentos_validos("cns", 100, forma = "provisorio")
-  got <- doc_diagnosticar(docs, "cns")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 100))
-  got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cns), "cns")
-  expect_false(any(got$resultado))
-  expect_identical(got$erros, rep(1L, 900))
+  docs <- valid_documents("cns", 100, form = "provisional")
+  expect_check_positions(docs, "cns", check_positions$cns, 1L)
 })
 
 test_that("a CNS that begins with 0 or 3 to 6 is no card in any form", {

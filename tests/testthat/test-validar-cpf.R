@@ -1,4 +1,4 @@
-cpf <- casos(
+cpf <- case_table(
   "111.444.777-35",   TRUE,  0,
   "11144477735",      TRUE,  0,
   " 111 444 777 35 ", TRUE,  0,
@@ -26,10 +26,7 @@ cpf <- casos(
 )
 
 test_that("CPF: result and status of each row", {
-  got <- doc_diagnosticar(cpf$x, "cpf")
-  expect_identical(got$resultado, cpf$valid)
-  expect_identical(got$erros, cpf$status)
-  expect_identical(doc_validar(cpf$x, "cpf"), cpf$valid)
+  expect_cases(cpf, "cpf")
 })
 
 test_that("CPF is the default kind", {
@@ -38,13 +35,5 @@ test_that("CPF is the default kind", {
 
 test_that("random CPFs validate; another digit in a check position fails that check", {
   set.seed(101)
-  docs <- documentos_validos("cpf", 100)
-  got <- doc_diagnosticar(docs, "cpf")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 100))
-  for (check in 1:2) {
-    got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$cpf[check]), "cpf")
-    expect_false(any(got$resultado))
-    expect_identical(got$erros, rep(check, 900))
-  }
+  expect_check_positions(valid_documents("cpf", 100), "cpf", check_positions$cpf, 1:2)
 })

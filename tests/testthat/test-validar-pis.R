@@ -1,4 +1,4 @@
-pis <- casos(
+pis <- case_table(
   "120.30405.06-1", TRUE,  0,
   "12030405061",    TRUE,  0,
   "20102030400",    TRUE,  0,  # ten times the sum leaves 10: check digit 0
@@ -16,19 +16,10 @@ pis <- casos(
 )
 
 test_that("PIS: result and status of each row", {
-  got <- doc_diagnosticar(pis$x, "pis")
-  expect_identical(got$resultado, pis$valid)
-  expect_identical(got$erros, pis$status)
-  expect_identical(doc_validar(pis$x, "pis"), pis$valid)
+  expect_cases(pis, "pis")
 })
 
 test_that("random PIS validate; another check digit fails the only check", {
   set.seed(303)
-  docs <- documentos_validos("pis", 100)
-  got <- doc_diagnosticar(docs, "pis")
-  expect_true(all(got$resultado))
-  expect_identical(got$erros, rep(0L, 100))
-  got <- doc_diagnosticar(com_outro_digito(docs, posicoes_dv$pis), "pis")
-  expect_false(any(got$resultado))
-  expect_identical(got$erros, rep(1L, 900))
+  expect_check_positions(valid_documents("pis", 100), "pis", check_positions$pis, 1L)
 })
