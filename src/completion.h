@@ -1,10 +1,6 @@
 #ifndef QUINTAREL_COMPLETION_H
 #define QUINTAREL_COMPLETION_H
 
-// R's own names only with their Rf_ prefix, as Rcpp has them.
-#ifndef R_NO_REMAP
-#define R_NO_REMAP
-#endif
 #include <Rinternals.h>
 
 // Completes, in place, every base held in x (a character, double or

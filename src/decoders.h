@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// R's own names only with their Rf_ prefix, as Rcpp has them.
-#ifndef R_NO_REMAP
-#define R_NO_REMAP
-#endif
 #include <Rinternals.h>
 
 #include "ra.h"

@@ -1,10 +1,6 @@
 #ifndef QUINTAREL_VALIDATION_H
 #define QUINTAREL_VALIDATION_H
 
-// R's own names only with their Rf_ prefix, as Rcpp has them.
-#ifndef R_NO_REMAP
-#define R_NO_REMAP
-#endif
 #include <Rinternals.h>
 
 // Validation of every element of x with the kind named `kind`: the result
