@@ -22,8 +22,8 @@ bool all_equal(const int32_t* values, uint32_t n) {
   return true;
 }
 
-// The verdict on the values decoded into D: rejected before any check
-// (status 3) when they cannot be a document of the kind, else checked.
+// The verdict on the values decoded into D: `rejected` before any check
+// when they cannot be a document of the kind, else checked.
 // Text is decoded to as many values as it holds, so it alone can be longer
 // than the kind, carry letters or mask characters, or need widening; numbers
 // always give exactly `size` values. Equal values are judged before
@@ -34,12 +34,12 @@ inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict) {
   if (facts.refused() || D.count > D.size || D.count < 2 ||
       (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
       all_equal(D.digits, D.count)) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   if (D.count < D.size) widen(D, D.size);
   if (!D.admissible()) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   return D.validate();
@@ -47,7 +47,7 @@ inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict) {
 
 inline int32_t judge_integer64(Ra& D, int64_t v) {
   if (!fits_integer64(v, int32_t(D.size))) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   D.count = bit642arrayint(v, D.digits, D.sizeRaValidate());
@@ -56,7 +56,7 @@ inline int32_t judge_integer64(Ra& D, int64_t v) {
 
 inline int32_t judge_double(Ra& D, double v) {
   if (!fits_double(v, int32_t(D.size))) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   D.count = double2arrayint(v, D.digits, D.sizeRaValidate());
@@ -74,7 +74,7 @@ struct Verdicts {
   }
   void reject(R_xlen_t i) const {
     res[i] = FALSE;
-    if (err != nullptr) err[i] = 3;
+    if (err != nullptr) err[i] = rejected;
   }
 };
 
