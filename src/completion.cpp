@@ -30,8 +30,8 @@ bool complete(Ra& D) { return D.generate_last_digit() >= 0 && D.count == D.size;
 // the kind's size.
 class Completion {
  public:
-  explicit Completion(const char* kind)
-      : setting_(thread_setting()), docs_(kind, setting_), utf8_(session_is_utf8()) {
+  Completion(const char* kind, int setting)
+      : setting_(setting), docs_(kind, setting_), utf8_(session_is_utf8()) {
     Ra& D = docs_[0];
     k_ = D.sizeRaGenerateLastDigit();
     base_length_ = uint32_t(k_) + 1;
@@ -135,8 +135,8 @@ class Completion {
 
 }  // namespace
 
-void complete_vector(SEXP x, const char* kind) {
-  Completion completion(kind);
+void complete_vector(SEXP x, const char* kind, int setting) {
+  Completion completion(kind, setting);
   if (TYPEOF(x) == REALSXP && is_bit64(x)) {
     completion.integer64s(x);
   } else if (TYPEOF(x) == REALSXP) {

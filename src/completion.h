@@ -5,7 +5,8 @@
 
 // Completes, in place, every base held in x (a character, double or
 // integer64 vector that the caller owns) with the check digits of the kind
-// named `kind`. Other vectors are left alone.
-void complete_vector(SEXP x, const char* kind);
+// named `kind`, on the threads of `setting`, the call's setting of
+// doc_threads(). Other vectors are left alone.
+void complete_vector(SEXP x, const char* kind, int setting);
 
 #endif  // QUINTAREL_COMPLETION_H

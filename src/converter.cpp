@@ -74,7 +74,7 @@ struct ArrowNumber {
 
 class Conversion {
  public:
-  Conversion() : setting_(thread_setting()), utf8_(session_is_utf8()) {}
+  explicit Conversion(int setting) : setting_(setting), utf8_(session_is_utf8()) {}
 
   // Makes the integer64 cells straight from the digits of each text: handing
   // bit64 a vector of cleaned texts would cost one new R string per element,
@@ -142,13 +142,13 @@ SEXP integer64_vector(R_xlen_t n) {
 
 int64_t* cells_of(SEXP x) { return reinterpret_cast<int64_t*>(REAL(x)); }
 
-SEXP arrow_to_integer64(SEXP x) {
-  Conversion conversion;
+SEXP arrow_to_integer64(SEXP x, int setting) {
+  Conversion conversion(setting);
   int64_t n = arrow_input_length(x);
   if (n >= 0) {
     Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
     int64_t* cells = cells_of(out);
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
+    for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
       conversion.column(c, cells + start);
     });
     return out;
@@ -156,7 +156,7 @@ SEXP arrow_to_integer64(SEXP x) {
   // A stream: its length is known at its end, so each batch is converted
   // into a block of its own, and the blocks are copied into the result.
   std::vector<std::vector<int64_t>> blocks;
-  n = for_arrow_columns(x, [&](const ArrowColumn& c, int64_t) {
+  n = for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t) {
     blocks.emplace_back(size_t(c.length));
     conversion.column(c, blocks.back().data());
   });
@@ -176,12 +176,15 @@ SEXP converter_ra_(Rcpp::RObject x) {
   // Looked up on every call, so that a missing bit64 fails every call.
   Rcpp::Environment bit64 = Rcpp::Environment::namespace_env("bit64");
   Rcpp::Function as_integer64 = bit64.find("as.integer64");
+  // The setting of doc_threads(), read once for the whole call.
+  int setting = thread_setting();
   if (TYPEOF(x) == STRSXP) {
     Rcpp::Shield<SEXP> out(integer64_vector(XLENGTH(x)));
-    Conversion().texts(x, cells_of(out));
+    Conversion(setting).texts(x, cells_of(out));
     return out;
   }
-  if (is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x)) return arrow_to_integer64(x);
+  if (is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x))
+    return arrow_to_integer64(x, setting);
   // A call or a symbol is handed on quoted, so that as.integer64() receives
   // it as a value instead of running it.
   if (is_language(x)) {

@@ -96,8 +96,8 @@ struct ArrowJudge {
 
 class Validation {
  public:
-  Validation(const char* kind, bool strict)
-      : setting_(thread_setting()),
+  Validation(const char* kind, bool strict, int setting)
+      : setting_(setting),
         docs_(kind, setting_),
         utf8_(session_is_utf8()),
         strict_(strict) {}
@@ -209,15 +209,15 @@ class Validation {
 
 }  // namespace
 
-SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
-  Validation validation(kind, strict);
+SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
+  Validation validation(kind, strict, setting);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {
     // A stream: its length is known at its end, so the verdicts are kept in
     // a byte each until then, and R allocates the results once.
     std::vector<uint8_t> res, err;
     std::vector<int> batch_res, batch_err;
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t) {
+    for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t) {
       batch_res.assign(size_t(c.length), 0);
       batch_err.assign(with_status ? size_t(c.length) : 0, 0);
       validation.column(c, Verdicts{batch_res.data(), with_status ? batch_err.data() : nullptr});
@@ -248,7 +248,7 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
   } else if (TYPEOF(x) == REALSXP) {
     validation.numbers<double>(x, n, out, judge_double);
   } else if (arrow) {
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
+    for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
       validation.column(c, Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start});
     });
   } else {
