@@ -95,6 +95,14 @@ struct ArrowColumn {
   }
 };
 
+// The indices of a dictionary column, as the loop over a dictionary's
+// elements reads them: the value each element points at, -1 for a null.
+struct DictionaryIndices {
+  const ArrowColumn& c;
+  void prepare(R_xlen_t, R_xlen_t) const {}
+  int64_t at(R_xlen_t i) const { return c.valid(i) ? c.index(i) : -1; }
+};
+
 // Calls the visitor for element i of a column that is not a dictionary:
 // missing(), text(bytes, length), integer(int64), too_large() for a uint64
 // above the int64 range, or number(double).

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+// The digit array's capacity is the decoders' and the largest number form
+// the numbers': the rules work on what those layers fill.
+#include "decoders.h"
+#include "numbers.h"
+
 // Weight tables, position 0 (the leftmost value) first. A position past the
 // end of a table weighs 0.
 const int32_t cpf_first_weights[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -41,15 +46,6 @@ inline int32_t mod11_times_ten(int32_t sum, uint32_t modulus) {
   uint32_t r = (uint32_t(sum) * 10u) % modulus;
   return r == 10u ? 0 : int32_t(r);
 }
-
-// Slots of a digit array: room for the longest kind (the 32 values of a
-// certidão) and one more, so that a text one value too long is still seen
-// whole before it is rejected.
-const uint32_t digit_capacity = 33;
-
-// Kinds longer than this have no exact number form: neither a double nor a
-// 64-bit integer holds all their values, so numbers of them are no document.
-const uint32_t largest_number_size = 18;
 
 // The status code of a verdict, as R reports it in `erros`: the value is
 // one of the kind (`valid`), its first or its only check fails
