@@ -66,17 +66,17 @@ const void* buffer(const ArrowArray* array, int64_t k) {
 // The checks read every offset, view or index of a column, so they run on
 // threads too: on one, they would cost a fair part of the whole call.
 template <class Offset>
-void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data) {
+void check_offsets(const Offset* o, int64_t first, int64_t n, const void* data, int setting) {
   if (o[first] < 0) invalid(_("Invalid Arrow array: an offset is negative."));
-  int threads = threads_for(R_xlen_t(n), thread_setting());
+  int threads = threads_for(R_xlen_t(n), setting);
   if (parallel_count(first, first + n, threads, [&](R_xlen_t i, int) { return o[i + 1] < o[i]; }))
     invalid(_("Invalid Arrow array: its offsets decrease."));
   if (o[first + n] > o[first] && data == nullptr)
     invalid(_("Invalid Arrow array: its data buffer is missing."));
 }
 
-void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes) {
-  int threads = threads_for(R_xlen_t(c.length), thread_setting());
+void check_views(const ArrowColumn& c, int64_t n_variadic, const int64_t* sizes, int setting) {
+  int threads = threads_for(R_xlen_t(c.length), setting);
   // 1 for a negative length, 2 for a view past its buffer.
   auto fault = [&](int64_t i) {
     if (!c.valid(i)) return 0;
@@ -164,7 +164,7 @@ const ArrowSchema* column_schema(const ArrowSchema* schema) {
 // A column of a type that holds values itself: the positions
 // [array->offset + shift, + length) are the ones read.
 ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shift, int64_t length,
-                 bool in_dictionary) {
+                 bool in_dictionary, int setting) {
   ArrowColumn c;
   c.length = length;
   c.offset = array->offset + shift;
@@ -193,18 +193,18 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
       invalid(_("Invalid Arrow array: its dictionary is missing."));
     if (values->length < 0 || values->offset < 0)
       invalid(_("Invalid Arrow array: its dictionary has a negative length or offset."));
-    c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true));
+    c.dictionary.push_back(leaf(schema->dictionary, values, 0, values->length, true, setting));
   }
   if (length == 0) return c;
   if (c.values == nullptr) invalid(_("Invalid Arrow array: its values buffer is missing."));
   switch (c.form) {
     case ArrowForm::text32:
       c.data = static_cast<const char*>(buffer(array, 2));
-      check_offsets(static_cast<const int32_t*>(c.values), c.offset, length, c.data);
+      check_offsets(static_cast<const int32_t*>(c.values), c.offset, length, c.data, setting);
       break;
     case ArrowForm::text64:
       c.data = static_cast<const char*>(buffer(array, 2));
-      check_offsets(static_cast<const int64_t*>(c.values), c.offset, length, c.data);
+      check_offsets(static_cast<const int64_t*>(c.values), c.offset, length, c.data, setting);
       break;
     case ArrowForm::view: {
       int64_t n_variadic = array->n_buffers - 3;
@@ -213,13 +213,13 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
         invalid(_("Invalid Arrow array: its variadic buffer sizes are missing."));
       for (int64_t k = 0; k < n_variadic; ++k)
         c.variadic.push_back(static_cast<const char*>(buffer(array, 2 + k)));
-      check_views(c, n_variadic, sizes);
+      check_views(c, n_variadic, sizes, setting);
       break;
     }
     case ArrowForm::dictionary: {
       // An index that points at no value is a broken array, not a missing
       // value: a null says that.
-      int threads = threads_for(R_xlen_t(length), thread_setting());
+      int threads = threads_for(R_xlen_t(length), setting);
       if (parallel_count(0, length, threads,
                          [&](R_xlen_t i, int) { return c.valid(i) && c.index(i) < 0; }))
         invalid(_("Invalid Arrow array: a dictionary index points at no value."));
@@ -232,14 +232,15 @@ ArrowColumn leaf(const ArrowSchema* schema, const ArrowArray* array, int64_t shi
 
 }  // namespace
 
-ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
+ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array, int setting) {
   if (schema == nullptr || schema->release == nullptr || schema->format == nullptr)
     invalid(_("Invalid Arrow array: its schema is missing or released."));
   if (array == nullptr || array->release == nullptr)
     invalid(_("Invalid Arrow array: it has been released."));
   if (array->length < 0 || array->offset < 0)
     invalid(_("Invalid Arrow array: it has a negative length or offset."));
-  if (std::string(schema->format) != "+s") return leaf(schema, array, 0, array->length, false);
+  if (std::string(schema->format) != "+s")
+    return leaf(schema, array, 0, array->length, false, setting);
 
   // A record batch: one column is read as that column; with several, the
   // user has to say which.
@@ -253,7 +254,7 @@ ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array) {
     invalid(_("Invalid Arrow array: a column has a negative length or offset."));
   if (child->length < array->offset + array->length)
     invalid(_("Invalid Arrow array: a column is shorter than the record batch."));
-  ArrowColumn c = leaf(column, child, array->offset, array->length, false);
+  ArrowColumn c = leaf(column, child, array->offset, array->length, false, setting);
   c.parent_validity = static_cast<const uint8_t*>(array->buffers[0]);
   if (array->null_count > 0 && c.parent_validity == nullptr)
     invalid(_("Invalid Arrow array: it counts nulls but has no validity bitmap."));

@@ -95,6 +95,14 @@ struct ArrowColumn {
   }
 };
 
+// The indices of a dictionary column, as the loop over a dictionary's
+// elements reads them: the value each element points at, -1 for a null.
+struct DictionaryIndices {
+  const ArrowColumn& c;
+  void prepare(R_xlen_t, R_xlen_t) const {}
+  int64_t at(R_xlen_t i) const { return c.valid(i) ? c.index(i) : -1; }
+};
+
 // Calls the visitor for element i of a column that is not a dictionary:
 // missing(), text(bytes, length), integer(int64), too_large() for a uint64
 // above the int64 range, or number(double).
@@ -168,8 +176,9 @@ inline void visit_elements(const ArrowColumn& c, R_xlen_t begin, R_xlen_t end, i
 // A checked column for an array of a schema: the type is one that holds
 // documents, the buffers are there, the offsets grow and stay in range.
 // A record batch (struct) of one column gives that column. Throws one of the
-// errors above otherwise, before any value is read.
-ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array);
+// errors above otherwise, before any value is read. The checks run on the
+// threads that `setting`, the call's setting of doc_threads(), gives.
+ArrowColumn arrow_column(const ArrowSchema* schema, const ArrowArray* array, int setting);
 
 // Refuses, before any batch is read, a schema whose type cannot hold
 // documents: an empty input is refused like a full one.
@@ -201,8 +210,9 @@ struct Released {
 // column's first element, and returns the number of elements. An array or a
 // vctr is read in place; a stream is read batch by batch and released at the
 // end, whether it ends well or not, so that it holds no batch after the call.
+// `setting` is the call's setting of doc_threads(), for the checks.
 template <class Column>
-int64_t for_arrow_columns(SEXP x, Column&& column);
+int64_t for_arrow_columns(SEXP x, int setting, Column&& column);
 
 // The number of elements of an array or a vctr, known before they are read;
 // -1 for a stream, whose length is known only at its end.
@@ -224,11 +234,11 @@ SEXP arrow_vctr_chunks(SEXP x, int64_t* first, int64_t* length);
 ArrowColumn arrow_slice(const ArrowColumn& c, int64_t from, int64_t n);
 
 template <class Column>
-int64_t for_arrow_columns(SEXP x, Column&& column) {
+int64_t for_arrow_columns(SEXP x, int setting, Column&& column) {
   if (is_arrow_array(x)) {
     const ArrowSchema* schema;
     const ArrowArray* array = arrow_array_of(x, &schema);
-    ArrowColumn c = arrow_column(schema, array);
+    ArrowColumn c = arrow_column(schema, array, setting);
     column(c, int64_t(0));
     return c.length;
   }
@@ -241,7 +251,7 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
       for (R_xlen_t k = 0; k < XLENGTH(chunks) && done < length; ++k) {
         const ArrowSchema* schema;
         const ArrowArray* array = arrow_array_of(VECTOR_ELT(chunks, k), &schema);
-        ArrowColumn c = arrow_column(schema, array);
+        ArrowColumn c = arrow_column(schema, array, setting);
         int64_t from = std::max<int64_t>(first - seen, 0);
         seen += c.length;
         if (from >= c.length) continue;
@@ -269,7 +279,7 @@ int64_t for_arrow_columns(SEXP x, Column&& column) {
     for (;;) {
       Released<ArrowArray> array;
       if (!arrow_stream_next(stream, &array.value)) break;
-      ArrowColumn c = arrow_column(&schema.value, &array.value);
+      ArrowColumn c = arrow_column(&schema.value, &array.value, setting);
       column(c, done);
       done += c.length;
       progress.set(double(done));

@@ -4,11 +4,12 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include <cmath>
 #include <cstring>
 
 #include "decoders.h"
 #include "loops.h"
+#include "numbers.h"
+#include "r_input.h"
 #include "threads.h"
 
 namespace {
@@ -30,8 +31,8 @@ bool complete(Ra& D) { return D.generate_last_digit() >= 0 && D.count == D.size;
 // the kind's size.
 class Completion {
  public:
-  explicit Completion(const char* kind)
-      : setting_(thread_setting()), docs_(kind, setting_), utf8_(session_is_utf8()) {
+  Completion(const char* kind, int setting)
+      : setting_(setting), docs_(kind, setting_), utf8_(session_is_utf8()) {
     Ra& D = docs_[0];
     k_ = D.sizeRaGenerateLastDigit();
     base_length_ = uint32_t(k_) + 1;
@@ -77,48 +78,29 @@ class Completion {
     });
   }
 
-  void integer64s(SEXP x) {
+  // The cells of a double (T = double) or integer64 (T = int64_t) vector,
+  // in place. A missing value, any NaN among the doubles, comes back as the
+  // vector's NA; at most 15 digits are made, below 2^53, so a completed
+  // number is exact in both forms.
+  template <class T>
+  void numbers(SEXP x) {
     R_xlen_t n = XLENGTH(x);
     double* cells = REAL(x);
     int threads = threads_for(n, setting_);
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
-        int64_t v;
+        T v;
         std::memcpy(&v, &cells[i], sizeof v);
-        if (v == na_integer64) return;
-        Ra& D = docs_[t];
-        int64_t out = na_integer64;
-        if (D.numbers_allowed() && fits_integer64(v, int32_t(base_length_))) {
-          D.count = bit642arrayint(v, D.digits, k_);
-          if (complete(D)) out = rebuild_number(D);
-          D.reset();
+        T out = na_cell<T>();
+        if (!is_na_cell(v)) {
+          Ra& D = docs_[t];
+          if (D.numbers_allowed() && fits_document(v, int32_t(base_length_))) {
+            D.count = number2arrayint(v, D.digits, k_);
+            if (complete(D)) out = T(rebuild_number(D));
+            D.reset();
+          }
         }
         std::memcpy(&cells[i], &out, sizeof out);
-      });
-    });
-  }
-
-  void doubles(SEXP x) {
-    R_xlen_t n = XLENGTH(x);
-    double* values = REAL(x);
-    int threads = threads_for(n, setting_);
-    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
-        double v = values[i];
-        // A NaN, R's NA among them, is a missing value: it comes back as NA.
-        if (std::isnan(v)) {
-          values[i] = NA_REAL;
-          return;
-        }
-        Ra& D = docs_[t];
-        double out = NA_REAL;
-        if (D.numbers_allowed() && fits_double(v, int32_t(base_length_))) {
-          D.count = double2arrayint(v, D.digits, k_);
-          // At most 15 digits: below 2^53, so the number is exact as a double.
-          if (complete(D)) out = double(rebuild_number(D));
-          D.reset();
-        }
-        values[i] = out;
       });
     });
   }
@@ -135,12 +117,12 @@ class Completion {
 
 }  // namespace
 
-void complete_vector(SEXP x, const char* kind) {
-  Completion completion(kind);
+void complete_vector(SEXP x, const char* kind, int setting) {
+  Completion completion(kind, setting);
   if (TYPEOF(x) == REALSXP && is_bit64(x)) {
-    completion.integer64s(x);
+    completion.numbers<int64_t>(x);
   } else if (TYPEOF(x) == REALSXP) {
-    completion.doubles(x);
+    completion.numbers<double>(x);
   } else if (TYPEOF(x) == STRSXP) {
     completion.texts(x);
   }

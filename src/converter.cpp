@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "arrow.h"
-#include "decoders.h"
 #include "loops.h"
+#include "numbers.h"
+#include "r_input.h"
+#include "text.h"
 #include "threads.h"
 
 namespace {
-
-// Marks a cell held for a text outside ASCII, which the main thread reads
-// again, whole, in its encoding; no text converts to it.
-const int64_t deferred = -2;
 
 // The ASCII digits of a text as a signed 64-bit number. bit64 would read
 // the cleaned text "" as 0, silently drop letters and saturate on overflow;
@@ -74,35 +72,28 @@ struct ArrowNumber {
 
 class Conversion {
  public:
-  Conversion() : setting_(thread_setting()), utf8_(session_is_utf8()) {}
+  explicit Conversion(int setting) : setting_(setting), utf8_(session_is_utf8()) {}
 
   // Makes the integer64 cells straight from the digits of each text: handing
   // bit64 a vector of cleaned texts would cost one new R string per element,
   // far more than the conversion itself.
   void texts(SEXP x, int64_t* cells) {
-    R_xlen_t n = XLENGTH(x);
-    RStrings strings(x);
-    int threads = strings.threadable() ? threads_for(n, setting_) : 1;
-    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-      strings.prepare(begin, end);
-      R_xlen_t held = parallel_count(begin, end, threads, [&](R_xlen_t i, int) {
-        if (strings.missing(i)) {
-          cells[i] = na_integer64;
-          return false;
-        }
+    struct Texts {
+      int64_t* cells;
+      bool utf8;
+      void missing(R_xlen_t i) { cells[i] = na_integer64; }
+      bool ascii(R_xlen_t i, const unsigned char* bytes, int) {
         NumberSink sink;
         TextFacts facts;
-        bool ascii = read_ascii(strings.bytes(i), NulEnd{}, sink, facts);
-        cells[i] = ascii ? sink.number(facts) : deferred;
-        return !ascii;
-      });
-      if (held == 0) return;
-      for (R_xlen_t i = begin; i < end; ++i) {
-        if (cells[i] != deferred) continue;
-        SEXP s = strings.element(i);
-        cells[i] = text_number(R_CHAR(s), size_t(LENGTH(s)), r_encoding(s, utf8_));
+        if (!read_ascii(bytes, NulEnd{}, sink, facts)) return false;
+        cells[i] = sink.number(facts);
+        return true;
       }
-    });
+      void encoded(R_xlen_t i, SEXP s) {
+        cells[i] = text_number(R_CHAR(s), size_t(LENGTH(s)), r_encoding(s, utf8));
+      }
+    };
+    for_texts(x, XLENGTH(x), setting_, Texts{cells, utf8_});
   }
 
   // A column of an Arrow array; a dictionary is converted through its
@@ -111,14 +102,11 @@ class Conversion {
     if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
-      const ArrowColumn& values = c.dictionary[0];
-      std::vector<int64_t> converted(static_cast<size_t>(values.length));
-      column(values, converted.data());
-      for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-        parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-          int64_t k = c.valid(i) ? c.index(i) : -1;
-          cells[i] = k < 0 ? na_integer64 : converted[size_t(k)];
-        });
+      std::vector<int64_t> converted(static_cast<size_t>(c.dictionary[0].length));
+      column(c.dictionary[0], converted.data());
+      DictionaryIndices indices{c};
+      through_values(R_xlen_t(c.length), setting_, indices, [&](R_xlen_t i, int64_t k) {
+        cells[i] = k < 0 ? na_integer64 : converted[size_t(k)];
       });
       return;
     }
@@ -142,24 +130,26 @@ SEXP integer64_vector(R_xlen_t n) {
 
 int64_t* cells_of(SEXP x) { return reinterpret_cast<int64_t*>(REAL(x)); }
 
-SEXP arrow_to_integer64(SEXP x) {
-  Conversion conversion;
+SEXP arrow_to_integer64(SEXP x, int setting) {
+  Conversion conversion(setting);
   int64_t n = arrow_input_length(x);
   if (n >= 0) {
     Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
     int64_t* cells = cells_of(out);
-    for_arrow_columns(
-        x, [&](const ArrowColumn& c, int64_t start) { conversion.column(c, cells + start); });
+    for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
+      conversion.column(c, cells + start);
+    });
     return out;
   }
-  // A stream: its length is known at its end, so each batch is converted
-  // into a block of its own, and the blocks are copied into the result.
-  std::vector<std::vector<int64_t>> blocks;
-  n = for_arrow_columns(x, [&](const ArrowColumn& c, int64_t) {
-    blocks.emplace_back(size_t(c.length));
-    conversion.column(c, blocks.back().data());
-  });
-  Rcpp::Shield<SEXP> out(integer64_vector(R_xlen_t(n)));
+  // A stream: each batch is converted into a block of its own, and the
+  // blocks are copied into the result.
+  R_xlen_t length;
+  std::vector<std::vector<int64_t>> blocks = stream_blocks<std::vector<int64_t>>(
+      x, setting, &length, [&](const ArrowColumn& c, std::vector<int64_t>& block) {
+        block.resize(size_t(c.length));
+        conversion.column(c, block.data());
+      });
+  Rcpp::Shield<SEXP> out(integer64_vector(length));
   int64_t* cells = cells_of(out);
   for (std::vector<int64_t>& block : blocks) {
     cells = std::copy(block.begin(), block.end(), cells);
@@ -175,12 +165,15 @@ SEXP converter_ra_(Rcpp::RObject x) {
   // Looked up on every call, so that a missing bit64 fails every call.
   Rcpp::Environment bit64 = Rcpp::Environment::namespace_env("bit64");
   Rcpp::Function as_integer64 = bit64.find("as.integer64");
+  // The setting of doc_threads(), read once for the whole call.
+  int setting = thread_setting();
   if (TYPEOF(x) == STRSXP) {
     Rcpp::Shield<SEXP> out(integer64_vector(XLENGTH(x)));
-    Conversion().texts(x, cells_of(out));
+    Conversion(setting).texts(x, cells_of(out));
     return out;
   }
-  if (is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x)) return arrow_to_integer64(x);
+  if (is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x))
+    return arrow_to_integer64(x, setting);
   // A call or a symbol is handed on quoted, so that as.integer64() receives
   // it as a value instead of running it.
   if (is_language(x)) {

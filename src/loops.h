@@ -8,99 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "arrow.h"
+#include "r_input.h"
 #include "ra.h"
 #include "threads.h"
 
-// What the element loops share: reading the elements of an R vector on
-// worker threads without R's API, one document object per thread.
-
-// The elements of a character vector, a chunk at a time. The main thread
-// takes the element pointers of each chunk (straight from the vector, or
-// element by element from an ALTREP vector that has no data pointer, which
-// keeps the rest of it unexpanded); workers read the bytes behind them.
-//
-// A string's bytes sit at a fixed distance from its header. Workers compute
-// the address from it instead of asking R for every element on the main
-// thread: asking R touches each string there, and that miss costs as much
-// as all the work on the string. The distance is measured once per call on
-// R's own strings; should it ever differ between them, the vector is read
-// with R's API on one thread.
-class RStrings {
- public:
-  explicit RStrings(SEXP x)
-      : x_(x), direct_(static_cast<const SEXP*>(DATAPTR_OR_NULL(x))), na_(NA_STRING) {
-    const char* blank = R_CHAR(R_BlankString);
-    offset_ =
-        size_t(reinterpret_cast<uintptr_t>(blank) - reinterpret_cast<uintptr_t>(R_BlankString));
-    const char* na = R_CHAR(NA_STRING);
-    via_api_ = na != reinterpret_cast<const char*>(NA_STRING) + offset_;
-  }
-
-  // Whether workers may read this vector; when not, use one thread.
-  bool threadable() const { return !via_api_; }
-
-  // Main thread: makes the elements [begin, end) readable.
-  void prepare(R_xlen_t begin, R_xlen_t end) {
-    begin_ = begin;
-    if (direct_ != nullptr) return;
-    gathered_.resize(size_t(end - begin));
-    for (R_xlen_t i = begin; i < end; ++i) gathered_[size_t(i - begin)] = STRING_ELT(x_, i);
-  }
-
-  SEXP element(R_xlen_t i) const {
-    return direct_ != nullptr ? direct_[i] : gathered_[size_t(i - begin_)];
-  }
-  bool missing(R_xlen_t i) const { return element(i) == na_; }
-  // The NUL-terminated bytes of a string that is not missing.
-  const unsigned char* bytes(R_xlen_t i) const {
-    SEXP s = element(i);
-    if (via_api_) return reinterpret_cast<const unsigned char*>(R_CHAR(s));
-    return reinterpret_cast<const unsigned char*>(s) + offset_;
-  }
-
- private:
-  SEXP x_;
-  const SEXP* direct_;
-  SEXP na_;
-  size_t offset_ = 0;
-  bool via_api_ = false;
-  R_xlen_t begin_ = 0;
-  std::vector<SEXP> gathered_;
-};
-
-// The cells of a double, integer64 or integer vector, a chunk at a time:
-// straight from the vector, or, for an ALTREP vector without a data pointer
-// (a compact sequence), fetched region by region on the main thread, so that
-// the caller's vector is never expanded.
-template <class T>
-class RCells {
- public:
-  explicit RCells(SEXP x) : x_(x), direct_(static_cast<const T*>(DATAPTR_OR_NULL(x))) {}
-
-  void prepare(R_xlen_t begin, R_xlen_t end) {
-    begin_ = begin;
-    if (direct_ != nullptr) return;
-    region_.resize(size_t(end - begin));
-    R_xlen_t n = end - begin;
-    if (TYPEOF(x_) == INTSXP) {
-      INTEGER_GET_REGION(x_, begin, n, reinterpret_cast<int*>(region_.data()));
-    } else {
-      REAL_GET_REGION(x_, begin, n, reinterpret_cast<double*>(region_.data()));
-    }
-  }
-
-  T at(R_xlen_t i) const {
-    T v;
-    std::memcpy(&v, direct_ != nullptr ? direct_ + i : &region_[size_t(i - begin_)], sizeof v);
-    return v;
-  }
-
- private:
-  SEXP x_;
-  const T* direct_;
-  R_xlen_t begin_ = 0;
-  std::vector<T> region_;
-};
+// The element loops that validation, completion and conversion share, each
+// written once: the jobs give only what they do with one element. Elements
+// are read on worker threads without R's API, with one document object per
+// thread.
 
 // Moves the `count` values held to the end of the first `length` slots and
 // fills the slots before them with zeros: a short value is read as if it
@@ -124,5 +40,67 @@ class Documents {
  private:
   std::vector<std::unique_ptr<Ra>> docs_;
 };
+
+// A character vector in one pass: each text is read on the workers as
+// ASCII, and the few with a byte from 0x80 up, whose encoding only R can
+// tell, are held and read again, whole, on the main thread. The job gives
+//   missing(i)                 R's missing string, on a worker;
+//   ascii(i, bytes, thread)    the reading on a worker, false for a text it
+//                              leaves for the main thread;
+//   encoded(i, element)        the main thread's reading of such a text.
+// The texts held are marked aside, so that no value of the result has to
+// stand for "not done yet".
+template <class Job>
+void for_texts(SEXP x, R_xlen_t n, int setting, Job&& job) {
+  RStrings strings(x);
+  int threads = strings.threadable() ? threads_for(n, setting) : 1;
+  std::vector<uint8_t> held(size_t(std::min(n, chunk_length)));
+  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+    strings.prepare(begin, end);
+    R_xlen_t count = parallel_count(begin, end, threads, [&](R_xlen_t i, int t) {
+      if (strings.missing(i)) {
+        job.missing(i);
+        return false;
+      }
+      if (job.ascii(i, strings.bytes(i), t)) return false;
+      held[size_t(i - begin)] = 1;
+      return true;
+    });
+    if (count == 0) return;
+    for (R_xlen_t i = begin; i < end; ++i) {
+      if (held[size_t(i - begin)] == 0) continue;
+      held[size_t(i - begin)] = 0;
+      job.encoded(i, strings.element(i));
+    }
+  });
+}
+
+// Elements that each point at one of a few values (a factor's levels, the
+// values of an Arrow dictionary), judged through those values, each judged
+// once beforehand: `indices` gives prepare(begin, end), on the main thread,
+// and at(i), the value element i points at or -1 for none; take(i, k) gives
+// element i the outcome of value k (k = -1: a missing value).
+template <class Indices, class Take>
+void through_values(R_xlen_t n, int setting, Indices& indices, Take&& take) {
+  int threads = threads_for(n, setting);
+  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+    indices.prepare(begin, end);
+    parallel_for(begin, end, threads, [&](R_xlen_t i, int) { take(i, indices.at(i)); });
+  });
+}
+
+// An Arrow stream, whose length is known only at its end: each batch is
+// judged by batch(column, block) into a Block of its own, kept until then,
+// so that R allocates the results once, of their length. Returns the blocks
+// in order and sets `n` to the number of elements.
+template <class Block, class Batch>
+std::vector<Block> stream_blocks(SEXP x, int setting, R_xlen_t* n, Batch&& batch) {
+  std::vector<Block> blocks;
+  *n = R_xlen_t(for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t) {
+    blocks.emplace_back();
+    batch(c, blocks.back());
+  }));
+  return blocks;
+}
 
 #endif  // QUINTAREL_LOOPS_H

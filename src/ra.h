@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+// The digit array's capacity is the decoders' and the largest number form
+// the numbers': the rules work on what those layers fill.
+#include "decoders.h"
+#include "numbers.h"
+
 // Weight tables, position 0 (the leftmost value) first. A position past the
 // end of a table weighs 0.
 const int32_t cpf_first_weights[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -42,14 +47,12 @@ inline int32_t mod11_times_ten(int32_t sum, uint32_t modulus) {
   return r == 10u ? 0 : int32_t(r);
 }
 
-// Slots of a digit array: room for the longest kind (the 32 values of a
-// certidão) and one more, so that a text one value too long is still seen
-// whole before it is rejected.
-const uint32_t digit_capacity = 33;
-
-// Kinds longer than this have no exact number form: neither a double nor a
-// 64-bit integer holds all their values, so numbers of them are no document.
-const uint32_t largest_number_size = 18;
+// The status code of a verdict, as R reports it in `erros`: the value is
+// one of the kind (`valid`), its first or its only check fails
+// (`first_check`), or its second check fails (`second_check`); or it is no
+// document of the kind at all, rejected before any check (`rejected`: a
+// missing value, a text of another form, a number that cannot be one).
+enum Status : int32_t { valid = 0, first_check = 1, second_check = 2, rejected = 3 };
 
 // A document being checked or completed. The object owns the digit array
 // and reuses it for every element of a call: a decoder fills `digits`,
@@ -59,6 +62,7 @@ class Ra {
  public:
   int32_t block[digit_capacity] = {};
   int32_t* const digits = block;
+  // A Status once validate() has run; -1 before.
   int32_t status = -1;
   uint32_t count = 0;
   const uint32_t size;
@@ -72,7 +76,8 @@ class Ra {
   // returns the last digit written, or -1 when the base cannot be completed
   // (then `count` is left as it was).
   virtual int32_t generate_last_digit() = 0;
-  // 1 when every check digit is right, else 0; sets `status` to 0, 1 or 2.
+  // 1 when every check digit is right, else 0; sets `status` to valid,
+  // first_check or second_check.
   virtual int32_t validate() = 0;
   // Highest power of ten with which a number is split for validation.
   virtual int32_t sizeRaValidate() const = 0;
@@ -128,12 +133,12 @@ class Cpf : public Ra {
         weighted_sum(digits, cpf_second_weights, min_u32(count, table_length(cpf_second_weights))),
         size);
     if (digits[9] != d1) {
-      status = 1;
+      status = first_check;
       return 0;
     }
-    status = 0;
+    status = valid;
     if (digits[10] != d2) {
-      status = 2;
+      status = second_check;
       return 0;
     }
     return 1;
@@ -154,8 +159,8 @@ class Pis : public Ra {
   int32_t validate() override {
     int32_t d = mod11_times_ten(
         weighted_sum(digits, pis_weights, min_u32(count, table_length(pis_weights))), size);
-    status = digits[10] == d ? 0 : 1;
-    return status == 0 ? 1 : 0;
+    status = digits[10] == d ? valid : first_check;
+    return status == valid ? 1 : 0;
   }
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
   int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 2; }
@@ -183,14 +188,14 @@ class Cnpj : public Ra {
     int32_t d1 =
         cnpj_digit(weighted_sum(digits, cnpj_first_weights, table_length(cnpj_first_weights)));
     if (digits[12] != d1) {
-      status = 1;
+      status = first_check;
       return 0;
     }
-    status = 0;
+    status = valid;
     int32_t d2 =
         cnpj_digit(weighted_sum(digits, cnpj_second_weights, table_length(cnpj_second_weights)));
     if (digits[13] != d2) {
-      status = 2;
+      status = second_check;
       return 0;
     }
     return 1;
@@ -224,8 +229,8 @@ class Cei : public Ra {
     return digits[11];
   }
   int32_t validate() override {
-    status = digits[11] == cei_digit(digits) ? 0 : 1;
-    return status == 0 ? 1 : 0;
+    status = digits[11] == cei_digit(digits) ? valid : first_check;
+    return status == valid ? 1 : 0;
   }
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
   int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 2; }
@@ -270,13 +275,13 @@ class CNS : public Ra {
     int32_t f = digits[0];
     if (f == 7 || f == 8 || f == 9) {
       int32_t s = weighted_sum(digits, cns_weights, table_length(cns_weights));
-      status = s % 11 == 0 ? 0 : 1;
-      return status == 0 ? 1 : 0;
+      status = s % 11 == 0 ? valid : first_check;
+      return status == valid ? 1 : 0;
     }
     CnsCheck c = cns_definitive_check(digits);
     bool ok = digits[13] == c.m && digits[12] == 0 && digits[11] == 0 &&
               static_cast<double>(digits[14]) == static_cast<double>(c.d);
-    status = ok ? 0 : 2;
+    status = ok ? valid : second_check;
     return ok ? 1 : 0;
   }
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
@@ -288,9 +293,6 @@ class CNS : public Ra {
     return f == 1 || f == 2 || f == 7 || f == 8 || f == 9;
   }
 };
-
-// The status codes of a verdict.
-enum Status : int32_t { valid = 0, first_check = 1, second_check = 2, rejected = 3 };
 
 // Título de eleitor: an 8-digit sequence, the state code (01 to 28, 28 for
 // voters abroad) and two check digits. A check digit is the remainder

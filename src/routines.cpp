@@ -7,6 +7,7 @@
 #include "arrow.h"
 #include "completion.h"
 #include "messages.h"
+#include "threads.h"
 #include "validation.h"
 
 namespace {
@@ -74,10 +75,16 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // frame holds Arrow values as a nanoarrow vctr.
   if (as_data_frame && (is_arrow_array(x) || is_arrow_stream(x)))
     Rcpp::stop(_("`x` must be a vector or a nanoarrow vctr to be returned in a data frame."));
-  Rcpp::Shield<SEXP> verdicts(validate_vector(x, kind, as_data_frame, strict_reading(tipo)));
+  // The setting of doc_threads(), read once for the whole call.
+  int setting = thread_setting();
+  Rcpp::Shield<SEXP> verdicts(
+      validate_vector(x, kind, as_data_frame, strict_reading(tipo), setting));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);
   return data_frame(x, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));
 }
 
 // [[Rcpp::export]]
-void generate_digit(Rcpp::RObject x, SEXP tipo) { complete_vector(x, kind_name(tipo)); }
+void generate_digit(Rcpp::RObject x, SEXP tipo) {
+  const char* kind = kind_name(tipo);
+  complete_vector(x, kind, thread_setting());
+}

@@ -2,19 +2,18 @@
 
 #include <Rcpp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "arrow.h"
 #include "decoders.h"
 #include "loops.h"
+#include "numbers.h"
+#include "r_input.h"
 #include "threads.h"
 
 namespace {
-
-// A result slot held for a text outside ASCII, which the main thread reads
-// again, whole, in its encoding.
-const int deferred = 2;
 
 bool all_equal(const int32_t* values, uint32_t n) {
   for (uint32_t i = 1; i < n; ++i)
@@ -22,8 +21,8 @@ bool all_equal(const int32_t* values, uint32_t n) {
   return true;
 }
 
-// The verdict on the values decoded into D: rejected before any check
-// (status 3) when they cannot be a document of the kind, else checked.
+// The verdict on the values decoded into D: `rejected` before any check
+// when they cannot be a document of the kind, else checked.
 // Text is decoded to as many values as it holds, so it alone can be longer
 // than the kind, carry letters or mask characters, or need widening; numbers
 // always give exactly `size` values. Equal values are judged before
@@ -34,32 +33,26 @@ inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict) {
   if (facts.refused() || D.count > D.size || D.count < 2 ||
       (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
       all_equal(D.digits, D.count)) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   if (D.count < D.size) widen(D, D.size);
   if (!D.admissible()) {
-    D.status = 3;
+    D.status = rejected;
     return 0;
   }
   return D.validate();
 }
 
-inline int32_t judge_integer64(Ra& D, int64_t v) {
-  if (!fits_integer64(v, int32_t(D.size))) {
-    D.status = 3;
+// A number of either form, split into exactly `size` values when it can be
+// a document at all.
+template <class T>
+inline int32_t judge_number(Ra& D, T v) {
+  if (!fits_document(v, int32_t(D.size))) {
+    D.status = rejected;
     return 0;
   }
-  D.count = bit642arrayint(v, D.digits, D.sizeRaValidate());
-  return judge_decoded(D, TextFacts(), false);
-}
-
-inline int32_t judge_double(Ra& D, double v) {
-  if (!fits_double(v, int32_t(D.size))) {
-    D.status = 3;
-    return 0;
-  }
-  D.count = double2arrayint(v, D.digits, D.sizeRaValidate());
+  D.count = number2arrayint(v, D.digits, D.sizeRaValidate());
   return judge_decoded(D, TextFacts(), false);
 }
 
@@ -74,8 +67,23 @@ struct Verdicts {
   }
   void reject(R_xlen_t i) const {
     res[i] = FALSE;
-    if (err != nullptr) err[i] = 3;
+    if (err != nullptr) err[i] = rejected;
   }
+  // Element i takes the verdict of value k of `values`; k = -1 is a missing
+  // value.
+  void take(R_xlen_t i, const Verdicts& values, int64_t k) const {
+    if (k < 0) return reject(i);
+    res[i] = values.res[size_t(k)];
+    if (err != nullptr) err[i] = values.err[size_t(k)];
+  }
+};
+
+// The verdicts of the values of a factor or a dictionary, each judged once.
+struct ValueVerdicts {
+  std::vector<int> res;
+  std::vector<int> err;
+  explicit ValueVerdicts(R_xlen_t n) : res(size_t(n)), err(size_t(n)) {}
+  Verdicts verdicts() { return Verdicts{res.data(), err.data()}; }
 };
 
 struct ArrowJudge {
@@ -90,50 +98,41 @@ struct ArrowJudge {
     D.count = bytes2arrayint(p, n, TextEncoding::utf8, D.digits, &facts);
     out.put(i, judge_decoded(D, facts, strict), D);
   }
-  void integer(int64_t v) { out.put(i, judge_integer64(D, v), D); }
-  void number(double v) { out.put(i, judge_double(D, v), D); }
+  void integer(int64_t v) { out.put(i, judge_number(D, v), D); }
+  void number(double v) { out.put(i, judge_number(D, v), D); }
 };
 
 class Validation {
  public:
-  Validation(const char* kind, bool strict)
-      : setting_(thread_setting()),
-        docs_(kind, setting_),
-        utf8_(session_is_utf8()),
-        strict_(strict) {}
+  Validation(const char* kind, bool strict, int setting)
+      : setting_(setting), docs_(kind, setting_), utf8_(session_is_utf8()), strict_(strict) {}
 
   void texts(SEXP x, R_xlen_t n, const Verdicts& out) {
-    RStrings strings(x);
-    int threads = strings.threadable() ? threads_for(n, setting_) : 1;
-    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-      strings.prepare(begin, end);
-      R_xlen_t held = parallel_count(begin, end, threads, [&](R_xlen_t i, int t) {
-        if (strings.missing(i)) {
-          out.reject(i);
-          return false;
-        }
-        Ra& D = docs_[t];
+    struct Texts {
+      Validation& v;
+      const Verdicts& out;
+      void missing(R_xlen_t i) { out.reject(i); }
+      bool ascii(R_xlen_t i, const unsigned char* bytes, int t) {
+        Ra& D = v.docs_[t];
         DigitSink sink{D.digits};
         TextFacts facts;
-        if (!read_ascii(strings.bytes(i), NulEnd{}, sink, facts)) {
-          out.res[i] = deferred;
-          D.count = sink.clamped();
-          D.reset();
-          return true;
-        }
+        bool whole = read_ascii(bytes, NulEnd{}, sink, facts);
         D.count = sink.clamped();
-        out.put(i, judge_decoded(D, facts, strict_), D);
-        return false;
-      });
-      if (held == 0) return;
-      Ra& D = docs_[0];
-      for (R_xlen_t i = begin; i < end; ++i) {
-        if (out.res[i] != deferred) continue;
-        TextFacts facts;
-        D.count = charxp2arrayint(strings.element(i), D.digits, &facts, utf8_);
-        out.put(i, judge_decoded(D, facts, strict_), D);
+        if (!whole) {
+          D.reset();
+          return false;
+        }
+        out.put(i, judge_decoded(D, facts, v.strict_), D);
+        return true;
       }
-    });
+      void encoded(R_xlen_t i, SEXP element) {
+        Ra& D = v.docs_[0];
+        TextFacts facts;
+        D.count = charxp2arrayint(element, D.digits, &facts, v.utf8_);
+        out.put(i, judge_decoded(D, facts, v.strict_), D);
+      }
+    };
+    for_texts(x, n, setting_, Texts{*this, out});
   }
 
   // A factor is judged through its levels, each once; the elements then take
@@ -145,31 +144,22 @@ class Validation {
       return;
     }
     R_xlen_t nlevels = XLENGTH(levels);
-    std::vector<int> level_res(static_cast<size_t>(nlevels));
-    std::vector<int> level_err(static_cast<size_t>(nlevels));
-    texts(levels, nlevels, Verdicts{level_res.data(), level_err.data()});
-    RCells<int> codes(x);
-    int threads = threads_for(n, setting_);
-    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-      codes.prepare(begin, end);
-      parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-        int code = codes.at(i);
-        if (code == NA_INTEGER || code < 1 || code > nlevels) return out.reject(i);
-        out.res[i] = level_res[size_t(code - 1)];
-        if (out.err != nullptr) out.err[i] = level_err[size_t(code - 1)];
-      });
-    });
+    ValueVerdicts values(nlevels);
+    Verdicts of_levels = values.verdicts();
+    texts(levels, nlevels, of_levels);
+    FactorCodes codes(x, nlevels);
+    through_values(n, setting_, codes, [&](R_xlen_t i, int64_t k) { out.take(i, of_levels, k); });
   }
 
-  template <class T, class Judge>
-  void numbers(SEXP x, R_xlen_t n, const Verdicts& out, Judge judge) {
+  template <class T>
+  void numbers(SEXP x, R_xlen_t n, const Verdicts& out) {
     RCells<T> cells(x);
     int threads = threads_for(n, setting_);
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       cells.prepare(begin, end);
       parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
         Ra& D = docs_[t];
-        out.put(i, judge(D, cells.at(i)), D);
+        out.put(i, judge_number(D, cells.at(i)), D);
       });
     });
   }
@@ -180,18 +170,12 @@ class Validation {
     if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
     if (c.form == ArrowForm::dictionary) {
-      const ArrowColumn& values = c.dictionary[0];
-      std::vector<int> value_res(static_cast<size_t>(values.length));
-      std::vector<int> value_err(static_cast<size_t>(values.length));
-      column(values, Verdicts{value_res.data(), value_err.data()});
-      for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-        parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-          int64_t k = c.valid(i) ? c.index(i) : -1;
-          if (k < 0) return out.reject(i);
-          out.res[i] = value_res[size_t(k)];
-          if (out.err != nullptr) out.err[i] = value_err[size_t(k)];
-        });
-      });
+      ValueVerdicts values(R_xlen_t(c.dictionary[0].length));
+      Verdicts of_values = values.verdicts();
+      column(c.dictionary[0], of_values);
+      DictionaryIndices indices{c};
+      through_values(R_xlen_t(c.length), setting_, indices,
+                     [&](R_xlen_t i, int64_t k) { out.take(i, of_values, k); });
       return;
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
@@ -210,26 +194,37 @@ class Validation {
 
 }  // namespace
 
-SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
-  Validation validation(kind, strict);
+SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
+  Validation validation(kind, strict, setting);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {
-    // A stream: its length is known at its end, so the verdicts are kept in
-    // a byte each until then, and R allocates the results once.
-    std::vector<uint8_t> res, err;
+    // A stream: each batch's verdicts are kept in a byte each until its end.
+    struct Block {
+      std::vector<uint8_t> res, err;
+      void swap(Block& other) {
+        res.swap(other.res);
+        err.swap(other.err);
+      }
+    };
     std::vector<int> batch_res, batch_err;
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t) {
+    R_xlen_t n;
+    std::vector<Block> blocks = stream_blocks<
+        Block>(x, setting, &n, [&](const ArrowColumn& c, Block& block) {
       batch_res.assign(size_t(c.length), 0);
       batch_err.assign(with_status ? size_t(c.length) : 0, 0);
       validation.column(c, Verdicts{batch_res.data(), with_status ? batch_err.data() : nullptr});
-      res.insert(res.end(), batch_res.begin(), batch_res.end());
-      err.insert(err.end(), batch_err.begin(), batch_err.end());
+      block.res.assign(batch_res.begin(), batch_res.end());
+      block.err.assign(batch_err.begin(), batch_err.end());
     });
-    R_xlen_t n = R_xlen_t(res.size());
     Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
     Rcpp::Shield<SEXP> erros(with_status ? Rf_allocVector(INTSXP, n) : R_NilValue);
-    std::copy(res.begin(), res.end(), LOGICAL(resultado));
-    if (with_status) std::copy(err.begin(), err.end(), INTEGER(erros));
+    int* res = LOGICAL(resultado);
+    int* err = with_status ? INTEGER(erros) : nullptr;
+    for (Block& block : blocks) {
+      res = std::copy(block.res.begin(), block.res.end(), res);
+      if (with_status) err = std::copy(block.err.begin(), block.err.end(), err);
+      Block().swap(block);
+    }
     return Rcpp::List::create(SEXP(resultado), SEXP(erros));
   }
 
@@ -245,11 +240,11 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict) {
   } else if (TYPEOF(x) == STRSXP) {
     validation.texts(x, n, out);
   } else if (TYPEOF(x) == REALSXP && is_bit64(x)) {
-    validation.numbers<int64_t>(x, n, out, judge_integer64);
+    validation.numbers<int64_t>(x, n, out);
   } else if (TYPEOF(x) == REALSXP) {
-    validation.numbers<double>(x, n, out, judge_double);
+    validation.numbers<double>(x, n, out);
   } else if (arrow) {
-    for_arrow_columns(x, [&](const ArrowColumn& c, int64_t start) {
+    for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
       validation.column(c,
                         Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start});
     });

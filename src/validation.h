@@ -1,10 +1,6 @@
 #ifndef QUINTAREL_VALIDATION_H
 #define QUINTAREL_VALIDATION_H
 
-// R's own names only with their Rf_ prefix, as Rcpp has them.
-#ifndef R_NO_REMAP
-#define R_NO_REMAP
-#endif
 #include <Rinternals.h>
 
 // Validation of every element of x with the kind named `kind`: the result
@@ -12,6 +8,7 @@
 // vector), both of the length of x. Returns a list of the two; the second is
 // R's NULL without status codes. Read `strict`ly, a text with fewer values
 // than the kind is no document instead of being widened with zeros.
-SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict);
+// `setting` is the call's setting of doc_threads().
+SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting);
 
 #endif  // QUINTAREL_VALIDATION_H

@@ -77,6 +77,8 @@ else
 fi
 echo "translations: $(( $(seconds) - t0 )) s"
 
+bash "$root/tools/includes.sh" || failures+=("includes: src/ files include each other in a circle")
+
 echo "== R CMD build"
 R CMD build "$root"
 tarball="$(ls quintarel_*.tar.gz)"

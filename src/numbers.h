@@ -1,0 +1,49 @@
+#ifndef QUINTAREL_NUMBERS_H
+#define QUINTAREL_NUMBERS_H
+
+#include <cmath>
+#include <cstdint>
+
+// Document values held as numbers (doubles and bit64's 64-bit integers):
+// which numbers can be documents, and how one is split into its values.
+
+// bit64's missing value: the smallest 64-bit integer.
+const int64_t na_integer64 = INT64_MIN;
+
+// Kinds longer than this have no exact number form: neither a double nor a
+// 64-bit integer holds all their values, so numbers of them are no document.
+const uint32_t largest_number_size = 18;
+
+// 10^j for 0 <= j <= 18, exact.
+extern const int64_t powers_of_ten[19];
+inline int64_t power_of_ten(int32_t j) { return powers_of_ten[j]; }
+
+// A number split by powers of ten from 10^k down to 10^0 (0 <= k <= 17), so
+// it gives k + 1 values with its leading zeros; the first value takes the
+// low 32 bits of everything at and above 10^k, the others are digits that
+// carry the number's sign.
+uint32_t bit642arrayint(int64_t value, int32_t* digits, int32_t k);
+// The same for a double; a fractional part is dropped at the last position,
+// and a NaN or a value too large for a position gives -2147483648 there.
+uint32_t double2arrayint(double value, int32_t* digits, int32_t k);
+
+// Either split, by the type of the number.
+inline uint32_t number2arrayint(int64_t value, int32_t* digits, int32_t k) {
+  return bit642arrayint(value, digits, k);
+}
+inline uint32_t number2arrayint(double value, int32_t* digits, int32_t k) {
+  return double2arrayint(value, digits, k);
+}
+
+// A number that can be a document of `digits` digits: whole, not negative,
+// and with no more digits than that.
+inline bool fits_document(double v, int32_t digits) {
+  if (digits > int32_t(largest_number_size)) return false;
+  return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
+}
+inline bool fits_document(int64_t v, int32_t digits) {
+  if (digits > int32_t(largest_number_size)) return false;
+  return v >= 0 && v < power_of_ten(digits);
+}
+
+#endif  // QUINTAREL_NUMBERS_H
