@@ -64,6 +64,11 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo, accepted = masked_kinds)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_texts(x, sys.call(), coluna, function(a) {
+      column_answer(a, function(b, format) plain_published(b, format, tipo, estrito))
+    }))
+  }
   x <- arrow_reusable(x, sys.call(), coluna)
   y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths

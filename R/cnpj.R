@@ -30,7 +30,14 @@
 #' @export
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
-  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
+  coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_texts(x, sys.call(), coluna, function(a) {
+      b <- canonical_block(a, "cnpj", estrito)
+      block_kept(b, valida_ra(a, reading("cnpj", estrito), FALSE))
+    }, array_of = partes_array, schema = partes_schema))
+  }
+  x <- arrow_reusable(x, sys.call(), coluna)
   y <- values_of(x, sys.call())
   s <- unname(doc_normalizar(y, "cnpj", estrito = estrito))
   s[!doc_validar(y, "cnpj", estrito = estrito)] <- NA_character_

@@ -47,6 +47,13 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   tipo <- check_tipo(tipo)
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(
+      x, tipo, sys.call(), coluna, uf,
+      function(a) column_answer(a, function(b, format) plain_completed(b, format, tipo)),
+      function(v) doc_completar(v, tipo, uf)
+    ))
+  }
   y <- if (is_arrow(x)) arrow_as_vector(x, sys.call(), coluna) else x
   y <- check_x(y)
   if (is.factor(y)) y <- as.character(y)

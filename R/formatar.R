@@ -50,6 +50,13 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(
+      x, tipo, sys.call(), coluna, uf,
+      function(a) masked_block(canonical_block(a, tipo, estrito), kind_mask[[tipo]]),
+      function(v) doc_formatar(v, tipo, uf, estrito)
+    ))
+  }
   if (tipo == "ie") {
     s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
     return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))

@@ -51,6 +51,11 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
+                             function(a) canonical_block(a, tipo, estrito),
+                             function(v) normalize(v, tipo, sys.call(), estrito, uf)))
+  }
   normalize(x, tipo, sys.call(), estrito, uf, coluna)
 }
 
