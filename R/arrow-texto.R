@@ -108,10 +108,10 @@ number_digits <- function(v, size) {
 
 # The canonical block of integer64 numbers: NA, and numbers of more digits
 # than the kind, are missing.
-numbers_block <- function(n64, size, ok = rep(TRUE, length(n64))) {
-  v <- as.double(n64)
-  valid <- ok & !is.na(v) & v < 10^size
-  text_block(valid, number_digits(v[valid], size), size)
+numbers_block <- function(n64, size) {
+  # Compared as integer64 first: a double cannot hold every larger number.
+  valid <- !is.na(n64) & n64 < bit64::as.integer64(10^size)
+  text_block(valid, number_digits(as.double(n64[valid]), size), size)
 }
 
 # The bytes of a string array: the data, and each element's start (from 0)
@@ -350,6 +350,8 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
   }
   if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (inherits(x, "nanoarrow_vctr")) {
+    # The vctr itself is checked too: its selection may point past its chunks.
+    arrow_call(valida_ra(x, "cpf", FALSE), call)
     chunks <- attr(x, "chunks", exact = TRUE)
     blocks <- lapply(chunks, one)
     width <- if (length(blocks)) blocks[[1L]]$width else 0L
@@ -476,7 +478,7 @@ plain_completed <- function(array, format, tipo) {
   parts <- list()
   at <- which(by_number)
   if (length(at)) {
-    v <- as.double(converter_ra_(array))[at]
+    v <- as.double(converter_ra_(array)[at])
     cut <- pmax(r$count[at] - base, 0L)
     parts[[1L]] <- list(at = at, block = complete_numbers(bit64::as.integer64(v %/% 10^cut)))
   }

@@ -131,7 +131,10 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   missing_part <- Reduce(`|`, lapply(parts, is.na))
   if (!is.null(dv)) missing_part <- missing_part | grepl("[^0-9]", parts[[3L]], perl = TRUE)
   out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
-  names(out) <- if (!is_arrow(basico) && length(basico) == n) names(basico)
+  if (any(vapply(list(basico, ordem, dv), is_arrow, NA))) {
+    return(nanoarrow::as_nanoarrow_array(out))
+  }
+  names(out) <- if (length(basico) == n) names(basico)
   out
 }
 
