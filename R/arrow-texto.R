@@ -343,10 +343,19 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
     arrow_call(column_block(a), call)
   }
   if (inherits(x, "nanoarrow_array_stream")) {
-    blocks <- read_batches(x, call, coluna, one)$batches
-    large <- any(vapply(blocks, block_is_large, NA))
-    arrays <- lapply(blocks, array_of, large = large)
-    return(nanoarrow::basic_array_stream(arrays, schema = schema(large), validate = FALSE))
+    read <- read_batches(x, call, coluna, one)
+    large <- any(vapply(read$batches, block_is_large, NA))
+    arrays <- lapply(read$batches, array_of, large = large)
+    out_schema <- schema(large)
+    # Record batches in, record batches out, of one column named as the one
+    # read: an Arrow IPC file holds record batches only, so the answer can be
+    # written into one as it comes.
+    name <- if (!is.null(coluna)) coluna else batch_column_name(read$schema)
+    if (!is.null(name) && !identical(out_schema$format, "+s")) {
+      arrays <- lapply(arrays, one_column_batch, name = name)
+      out_schema <- nanoarrow::na_struct(structure(list(out_schema), names = name))
+    }
+    return(nanoarrow::basic_array_stream(arrays, schema = out_schema, validate = FALSE))
   }
   if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (inherits(x, "nanoarrow_vctr")) {
@@ -514,4 +523,24 @@ arrow_text_answer <- function(x, tipo, call, coluna, uf, column_block, r_path) {
   }
   check_no_uf(uf, tipo, call)
   arrow_texts(x, call, coluna, column_block)
+}
+
+# The name of the one column of a record batch schema; NULL for any other.
+batch_column_name <- function(schema) {
+  if (!identical(schema$format, "+s") || length(schema$children) != 1L) {
+    return(NULL)
+  }
+  schema$children[[1L]]$name %||% ""
+}
+
+# A record batch of the one column `array`, named `name`.
+one_column_batch <- function(array, name) {
+  schema <- nanoarrow::na_struct(
+    structure(list(nanoarrow::infer_nanoarrow_schema(array)), names = name)
+  )
+  nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(schema),
+    list(length = array$length, null_count = 0, children = structure(list(array), names = name)),
+    validate = FALSE
+  )
 }

@@ -1,12 +1,13 @@
 # The R values of the Arrow answers of the text functions: an array or a
-# stream of strings as a character vector, a struct as a data frame.
+# stream of strings, or of record batches of one column of strings, as a
+# character vector; the four columns of doc_cnpj_partes() as a data frame.
 from_arrow <- function(a) {
   if (inherits(a, "nanoarrow_array_stream")) {
-    return(nanoarrow::convert_array_stream(a))
+    a <- nanoarrow::convert_array_stream(a)
+  } else if (inherits(a, "nanoarrow_array")) {
+    a <- nanoarrow::convert_array(a)
   }
-  if (inherits(a, "nanoarrow_array")) {
-    return(nanoarrow::convert_array(a))
-  }
+  if (is.data.frame(a) && length(a) == 1L) a <- a[[1L]]
   a
 }
 
