@@ -394,9 +394,9 @@ plain_published <- function(array, format, tipo, estrito) {
   if (!format %in% c("u", "U", "vu")) {
     return(published_block(b, tipo))
   }
-  p <- string_bytes(array, format)
   mask <- kind_mask[[tipo]]
   size <- kind_size[[tipo]]
+  p <- without_nul(string_bytes(array, format), !b$valid)
   parts <- list()
   for (separators in c(FALSE, TRUE)) {
     template <- published_template(mask, separators)
@@ -543,4 +543,17 @@ one_column_batch <- function(array, name) {
     list(length = array$length, null_count = 0, children = structure(list(array), names = name)),
     validate = FALSE
   )
+}
+
+# The texts of a string array where `which` is TRUE without their NUL
+# bytes, punctuation to the reading rule, gathered into data of their own;
+# the other elements become empty.
+without_nul <- function(p, which) {
+  len <- ifelse(p$valid & which, p$len, 0L)
+  bytes <- p$data[sequence(len, from = p$start + 1)]
+  element <- rep.int(seq_along(len), len)
+  kept <- bytes != as.raw(0L)
+  len <- tabulate(element[kept], length(len))
+  list(data = bytes[kept], start = c(0, cumsum(as.double(len)))[seq_along(len)], len = len,
+       valid = p$valid)
 }
