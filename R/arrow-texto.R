@@ -92,18 +92,30 @@ validity_buffer <- function(valid) {
 # are gathered four at a time instead of one division per digit.
 digit_groups <- matrix(charToRaw(paste(sprintf("%04d", 0:9999), collapse = "")), nrow = 4L)
 
-# The `size` digits of whole numbers below 10^size (doubles, exact up to 15
-# digits), one column each.
+# The `size` digits of whole numbers below 10^size, at most 15 (doubles,
+# exact), one column each. Split once into the eight low digits and the
+# rest, the groups are integer arithmetic.
 number_digits <- function(v, size) {
+  high <- v %/% 1e8
+  low <- as.integer(v - high * 1e8)
+  high <- as.integer(high)
+  groups <- list(low %% 10000L, low %/% 10000L, high %% 10000L, high %/% 10000L)
   k <- (size + 3L) %/% 4L
   pieces <- vector("list", k)
-  for (g in k:1) {
-    q <- v %/% 1e4
-    rows <- if (g == 1L) (4L - (size - 4L * (k - 1L)) + 1L):4L else 1:4
-    pieces[[g]] <- digit_groups[rows, v - q * 1e4 + 1, drop = FALSE]
-    v <- q
+  for (g in seq_len(k)) {
+    index <- groups[[g]] + 1L
+    pieces[[k + 1L - g]] <- if (g < k) {
+      digit_groups[, index, drop = FALSE]
+    } else {
+      digit_groups[(4L * k - size + 1L):4L, index, drop = FALSE]
+    }
   }
   if (k == 1L) pieces[[1L]] else do.call(rbind, pieces)
+}
+
+# The status of every value of an array, as doc_diagnosticar() gives it.
+statuses <- function(array, kind) {
+  valida_ra(nanoarrow::as_nanoarrow_vctr(array), kind, TRUE)$erros
 }
 
 # The canonical block of integer64 numbers: NA, and numbers of more digits
@@ -137,7 +149,8 @@ string_bytes <- function(array, format) {
     return(list(data = data, start = start, len = as.integer(len), valid = valid))
   }
   ends <- as.double(nanoarrow::convert_buffer(buffers[[2L]]))[array$offset + seq_len(n + 1L)]
-  list(data = as.raw(buffers[[3L]]), start = ends[-(n + 1L)], len = as.integer(diff(ends)),
+  start <- ends[-(n + 1L)]
+  list(data = as.raw(buffers[[3L]]), start = start, len = as.integer(ends[-1L] - start),
        valid = valid)
 }
 
@@ -265,26 +278,25 @@ plain_canonical <- function(array, format, tipo, estrito) {
   }
   numeric <- size <= 15L
   if (format %in% c("u", "U", "vu")) {
-    p <- string_bytes(array, format)
     if (!numeric) {
-      return(bytes_block(p, size, letters, estrito))
+      return(bytes_block(string_bytes(array, format), size, letters, estrito))
     }
     # The routines give each text's number and status: a number with a
     # status other than "no document" has at most the kind's values, all
     # digits, so it is the text's canonical form. The rest are read from
     # their bytes: letters, and numbers of texts the checks turned away.
     n64 <- converter_ra_(array)
-    status <- valida_ra(nanoarrow::as_nanoarrow_vctr(array), reading(tipo, estrito), TRUE)$erros
-    fast <- !is.na(n64) & status != 3L
-    rest <- which(p$valid & !fast & (letters | !is.na(n64)))
-    fast_at <- which(fast)
-    b <- numbers_block(n64[fast_at], size)
-    if (length(rest) == 0L && length(fast_at) == n) {
-      return(b)
+    fast <- !is.na(n64) & statuses(array, reading(tipo, estrito)) != 3L
+    rest <- !fast & (if (letters) validity_bits(array, array$offset, n) else !is.na(n64))
+    if (!any(rest)) {
+      return(if (all(fast)) numbers_block(n64, size) else numbers_block(replace(n64, !fast, NA), size))
     }
+    fast_at <- which(fast)
+    rest <- which(rest)
+    p <- string_bytes(array, format)
     sub <- list(data = p$data, start = p$start[rest], len = p$len[rest], valid = p$valid[rest])
     return(blocks_placed(n, size, list(
-      list(at = fast_at, block = b),
+      list(at = fast_at, block = numbers_block(n64[fast_at], size)),
       list(at = rest, block = bytes_block(sub, size, letters, estrito))
     )))
   }
@@ -479,17 +491,37 @@ plain_completed <- function(array, format, tipo) {
   if (!format %in% c("u", "U", "vu")) {
     return(complete_numbers(converter_ra_(array)))
   }
-  p <- string_bytes(array, format)
+  parts <- list()
+  n64 <- NULL
+  if (numeric) {
+    # Read strictly, a text that is not turned away has exactly the kind's
+    # values: its base is its number without the check digits. A text no
+    # longer in bytes than a base has no more values than one, and is its
+    # base. The others are read from their bytes.
+    n64 <- converter_ra_(array)
+    whole <- !is.na(n64) & statuses(array, reading(tipo, TRUE)) != 3L
+    p <- string_bytes(array, format)
+    short <- !whole & !is.na(n64) & p$len <= base
+    at <- which(whole | short)
+    cut <- ifelse(whole[at], 10^(size - base), 1)
+    parts[[1L]] <- list(at = at, block = complete_numbers(
+      bit64::as.integer64(as.double(n64[at]) %/% cut)
+    ))
+    p$valid <- p$valid & !(whole | short)
+  } else {
+    p <- string_bytes(array, format)
+  }
   r <- byte_reading(p)
   possible <- p$valid & r$count > 0L & r$count <= size & r$masks == 0L &
     (kind_letters[[tipo]] | r$letters == 0L)
   by_number <- possible & numeric & r$letters == 0L & r$high == 0L
-  parts <- list()
   at <- which(by_number)
   if (length(at)) {
-    v <- as.double(converter_ra_(array)[at])
+    v <- as.double(n64[at])
     cut <- pmax(r$count[at] - base, 0L)
-    parts[[1L]] <- list(at = at, block = complete_numbers(bit64::as.integer64(v %/% 10^cut)))
+    parts[[length(parts) + 1L]] <- list(
+      at = at, block = complete_numbers(bit64::as.integer64(v %/% 10^cut))
+    )
   }
   at <- which(possible & !by_number)
   if (length(at)) {
