@@ -9,6 +9,9 @@
 # tables. A block becomes an array without one R string: its bytes are the
 # data buffer, its offsets step by the width.
 
+# Elements answered at a time.
+text_chunk <- 2^20
+
 text_block <- function(valid, bytes, width) {
   dim(bytes) <- c(width, sum(valid))
   list(valid = valid, bytes = bytes, width = width)
@@ -352,7 +355,20 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
   x <- arrow_input(x)
   one <- function(a) {
     arrow_call(valida_ra(a, "cpf", FALSE), call)
-    arrow_call(column_block(a), call)
+    n <- a$length
+    if (n <= text_chunk) {
+      return(arrow_call(column_block(a), call))
+    }
+    # A long array is answered a slice at a time: the writer's vectors are
+    # a few hundred bytes a value, and stay so many only for one slice.
+    blocks <- lapply(seq(0, n - 1, by = text_chunk), function(from) {
+      slice <- nanoarrow::nanoarrow_array_modify(
+        a, list(offset = a$offset + from, length = min(text_chunk, n - from), null_count = -1),
+        validate = FALSE
+      )
+      arrow_call(column_block(slice), call)
+    })
+    blocks_joined(blocks, blocks[[1L]]$width)
   }
   if (inherits(x, "nanoarrow_array_stream")) {
     read <- read_batches(x, call, coluna, one)
