@@ -292,7 +292,8 @@ plain_canonical <- function(array, format, tipo, estrito) {
     fast <- !is.na(n64) & statuses(array, reading(tipo, estrito)) != 3L
     rest <- !fast & (if (letters) validity_bits(array, array$offset, n) else !is.na(n64))
     if (!any(rest)) {
-      return(if (all(fast)) numbers_block(n64, size) else numbers_block(replace(n64, !fast, NA), size))
+      if (!all(fast)) n64[!fast] <- NA
+      return(numbers_block(n64, size))
     }
     fast_at <- which(fast)
     rest <- which(rest)
@@ -355,52 +356,58 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
   x <- arrow_input(x)
   one <- function(a) {
     arrow_call(valida_ra(a, "cpf", FALSE), call)
-    n <- a$length
-    if (n <= text_chunk) {
-      return(arrow_call(column_block(a), call))
-    }
-    # A long array is answered a slice at a time: the writer's vectors are
-    # a few hundred bytes a value, and stay so many only for one slice.
-    blocks <- lapply(seq(0, n - 1, by = text_chunk), function(from) {
-      slice <- nanoarrow::nanoarrow_array_modify(
-        a, list(offset = a$offset + from, length = min(text_chunk, n - from), null_count = -1),
-        validate = FALSE
-      )
-      arrow_call(column_block(slice), call)
-    })
-    blocks_joined(blocks, blocks[[1L]]$width)
+    sliced_answer(a, function(slice) arrow_call(column_block(slice), call))
   }
   if (inherits(x, "nanoarrow_array_stream")) {
-    read <- read_batches(x, call, coluna, one)
-    large <- any(vapply(read$batches, block_is_large, NA))
-    arrays <- lapply(read$batches, array_of, large = large)
-    out_schema <- schema(large)
-    # Record batches in, record batches out, of one column named as the one
-    # read: an Arrow IPC file holds record batches only, so the answer can be
-    # written into one as it comes.
-    name <- if (!is.null(coluna)) coluna else batch_column_name(read$schema)
-    if (!is.null(name) && !identical(out_schema$format, "+s")) {
-      arrays <- lapply(arrays, one_column_batch, name = name)
-      out_schema <- nanoarrow::na_struct(structure(list(out_schema), names = name))
-    }
-    return(nanoarrow::basic_array_stream(arrays, schema = out_schema, validate = FALSE))
+    return(stream_texts(read_batches(x, call, coluna, one), coluna, array_of, schema))
   }
   if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (inherits(x, "nanoarrow_vctr")) {
     # The vctr itself is checked too: its selection may point past its chunks.
     arrow_call(valida_ra(x, "cpf", FALSE), call)
-    chunks <- attr(x, "chunks", exact = TRUE)
-    blocks <- lapply(chunks, one)
-    width <- if (length(blocks)) blocks[[1L]]$width else 0L
-    b <- if (length(blocks)) blocks_joined(blocks, width) else NULL
-    if (is.null(b)) {
-      return(array_of(column_block(nanoarrow::as_nanoarrow_array(character(0))), large = FALSE))
+    blocks <- lapply(attr(x, "chunks", exact = TRUE), one)
+    if (length(blocks) == 0L) {
+      return(array_of(one(nanoarrow::as_nanoarrow_array(character(0))), large = FALSE))
     }
+    b <- blocks_joined(blocks, blocks[[1L]]$width)
     if (!is_whole(x)) b <- block_at(b, unclass(x))
     return(array_of(b, large = block_is_large(b)))
   }
   b <- one(x)
   array_of(b, large = block_is_large(b))
+}
+
+# The block of a checked array, a slice at a time when it is long: the
+# writer's vectors are a few hundred bytes a value, and stay so many only
+# for one slice.
+sliced_answer <- function(a, answer) {
+  n <- a$length
+  if (n <= text_chunk) {
+    return(answer(a))
+  }
+  blocks <- lapply(seq(0, n - 1, by = text_chunk), function(from) {
+    answer(nanoarrow::nanoarrow_array_modify(
+      a, list(offset = a$offset + from, length = min(text_chunk, n - from), null_count = -1),
+      validate = FALSE
+    ))
+  })
+  blocks_joined(blocks, blocks[[1L]]$width)
+}
+
+# The answer stream of the blocks of a stream's batches, `read` as
+# read_batches() gives them. Record batches in, record batches out, of one
+# column named as the one read: an Arrow IPC file holds record batches only,
+# so the answer can be written into one as it comes.
+stream_texts <- function(read, coluna, array_of, schema) {
+  large <- any(vapply(read$batches, block_is_large, NA))
+  arrays <- lapply(read$batches, array_of, large = large)
+  out_schema <- schema(large)
+  name <- if (!is.null(coluna)) coluna else batch_column_name(read$schema)
+  if (!is.null(name) && !identical(out_schema$format, "+s")) {
+    arrays <- lapply(arrays, one_column_batch, name = name)
+    out_schema <- nanoarrow::na_struct(structure(list(out_schema), names = name))
+  }
+  nanoarrow::basic_array_stream(arrays, schema = out_schema, validate = FALSE)
 }
 
 # The published mask of a block of canonical texts: the kind's usual mask

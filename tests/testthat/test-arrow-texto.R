@@ -6,8 +6,12 @@
 
 string_types <- list(
   string = function(x) nanoarrow::as_nanoarrow_array(x),
-  large_string = function(x) nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_large_string()),
-  string_view = function(x) nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_string_view()),
+  large_string = function(x) {
+    nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_large_string())
+  },
+  string_view = function(x) {
+    nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_string_view())
+  },
   dictionary = function(x) nanoarrow::as_nanoarrow_array(factor(x))
 )
 
