@@ -387,7 +387,8 @@ sliced_answer <- function(a, answer) {
   }
   blocks <- lapply(seq(0, n - 1, by = text_chunk), function(from) {
     answer(nanoarrow::nanoarrow_array_modify(
-      a, list(offset = a$offset + from, length = min(text_chunk, n - from), null_count = -1),
+      a, list(offset = a$offset + from, length = min(text_chunk, n - from),
+              null_count = if (identical(a$null_count, 0L)) 0L else -1L),
       validate = FALSE
     ))
   })

@@ -186,10 +186,12 @@ test_that("an array longer than a slice of the writer gives the answers of its p
   docs <- doc_gerar(n, formatado = TRUE, arrow = TRUE)
   valid <- rep(TRUE, n)
   valid[c(1, 2^20, 2^20 + 1, n)] <- FALSE
-  long <- array_from_buffers(nanoarrow::na_string(), valid, docs$buffers[2:3])
-  for (f in list(doc_normalizar, doc_completar, doc_anonimizar)) {
-    parts <- c(from_arrow(f(slice_array(long, 0L, 2^20 - 1))),
-               from_arrow(f(slice_array(long, 2^20 - 1, n - 2^20 + 1))))
-    expect_identical(from_arrow(f(long)), parts)
+  holed <- array_from_buffers(nanoarrow::na_string(), valid, docs$buffers[2:3])
+  for (long in list(docs, holed)) {
+    for (f in list(doc_normalizar, doc_completar, doc_anonimizar)) {
+      parts <- c(from_arrow(f(slice_array(long, 0L, 2^20 - 1))),
+                 from_arrow(f(slice_array(long, 2^20 - 1, n - 2^20 + 1))))
+      expect_identical(from_arrow(f(long)), parts)
+    }
   }
 })
