@@ -32,16 +32,22 @@
 #' full-width asterisks, bullets): its hidden digits are not known, and its
 #' kept digits must not be taken for a document.
 #'
+#' On Arrow input the answer is Arrow text, written without R strings (see
+#' [quintarel-arrow]): making R strings is what costs on a large register, 24
+#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
+#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
+#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#'
 #' @inheritParams doc_validar
 #' @param x Document values in any form [doc_validar()] reads, full or
 #'   masked: a character vector, a factor, a double, integer or
-#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
-#'   converted to R values first since the result is R strings anyway.
+#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]).
 #' @param tipo Kind of document: `"cpf"`, `"pis"` (or its names `"nis"`,
 #'   `"nit"`, `"pasep"`), `"cei"` or `"cns"`, in any case.
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
-#'   published mask of each value. `NA` for a missing value, for a full value
+#'   published mask of each value; for Arrow input, Arrow text (see
+#'   [quintarel-arrow]), null where the vector has `NA`. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
 #' @examples
 #' doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",
@@ -64,6 +70,11 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo, accepted = masked_kinds)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_texts(x, sys.call(), coluna, function(a) {
+      column_answer(a, function(b, format) plain_published(b, format, tipo, estrito))
+    }))
+  }
   x <- arrow_reusable(x, sys.call(), coluna)
   y <- values_of(x, sys.call())
   widths <- kind_mask[[tipo]]$widths

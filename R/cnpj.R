@@ -10,19 +10,25 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
+#' On Arrow input the answer is Arrow text, written without R strings (see
+#' [quintarel-arrow]): making R strings is what costs on a large register, 24
+#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
+#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
+#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#'
 #' @inheritParams doc_validar
 #' @param x CNPJ values in any form [doc_validar()] reads: a character
 #'   vector (formatted or bare, numeric or alphanumeric), a factor, a
 #'   double, integer or [bit64::integer64] vector, or Arrow data (see
-#'   [quintarel-arrow]), converted to R values first since the result is R
-#'   strings anyway.
+#'   [quintarel-arrow]).
 #' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
 #'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the
 #'   2 check digits, as text; `matriz`, logical, `TRUE` when `ordem` is
 #'   `"0001"`. Every column of a row is `NA` when the value is missing or not
-#'   a valid CNPJ.
+#'   a valid CNPJ. For Arrow input, a struct array of the same four columns,
+#'   Arrow text and a boolean, without R strings (see [quintarel-arrow]).
 #' @examples
 #' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 #' doc_cnpj_partes(191)
@@ -30,7 +36,14 @@
 #' @export
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_flag(estrito, "estrito")
-  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
+  coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_texts(x, sys.call(), coluna, function(a) {
+      b <- canonical_block(a, "cnpj", estrito)
+      block_kept(b, valida_ra(a, reading("cnpj", estrito), FALSE))
+    }, array_of = partes_array, schema = partes_schema))
+  }
+  x <- arrow_reusable(x, sys.call(), coluna)
   y <- values_of(x, sys.call())
   s <- unname(doc_normalizar(y, "cnpj", estrito = estrito))
   s[!doc_validar(y, "cnpj", estrito = estrito)] <- NA_character_
@@ -64,15 +77,16 @@ doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
 #'
 #' @param basico The first 8 positions of the CNPJ: a character vector, a
 #'   factor, a double, integer or [bit64::integer64] vector, or Arrow data
-#'   (converted to R values); or a data frame holding all the parts (see
-#'   Details).
+#'   (read as R values, so through R strings); or a data frame holding all
+#'   the parts (see Details).
 #' @param ordem The 4 positions of the establishment, in the same forms.
 #' @param dv `NULL` (the default) to compute the check digits, or the 2
 #'   check digits to check, in the same forms.
 #' @return A character vector of canonical CNPJs, as long as the parts:
 #'   they have the same length, and a part of length 1 is recycled (so a
 #'   part of length 0 beside parts of length 1 gives an empty result). It
-#'   keeps `names(basico)` when `basico` is a vector of that length. `NA` where a part is missing
+#'   keeps `names(basico)` when `basico` is a vector of that length. When a
+#'   part is Arrow data, an Arrow string array of the same values. `NA` where a part is missing
 #'   or longer than its size, where the check digits given disagree, and
 #'   where the parts make no valid CNPJ (all its digits equal).
 #' @examples
@@ -124,7 +138,10 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   missing_part <- Reduce(`|`, lapply(parts, is.na))
   if (!is.null(dv)) missing_part <- missing_part | grepl("[^0-9]", parts[[3L]], perl = TRUE)
   out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
-  names(out) <- if (!is_arrow(basico) && length(basico) == n) names(basico)
+  if (any(vapply(list(basico, ordem, dv), is_arrow, NA))) {
+    return(nanoarrow::as_nanoarrow_array(out))
+  }
+  names(out) <- if (length(basico) == n) names(basico)
   out
 }
 

@@ -19,15 +19,20 @@
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
 #'
-#' Text output is made of R strings, which cost far more than the checks on
-#' a large register (see [quintarel-arrow]): [doc_integer64()] is the
-#' compact canonical form of the numeric kinds.
+#' On Arrow input the answer is Arrow text, written without R strings (see
+#' [quintarel-arrow]): making R strings is what costs on a large register, 24
+#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
+#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
+#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#' Bases with letters, and certidão and CNJ bases, are completed through R
+#' strings even then, one for each.
 #'
 #' @inheritParams doc_validar
 #' @return A new vector of `length(x)`, `x` itself left unchanged: text for
 #'   character, factor or Arrow text `x` (upper-case letters, no
 #'   punctuation, exactly the kind's size), double for double or integer
-#'   `x`, `integer64` for `integer64` `x` (and for Arrow 64-bit integers). It
+#'   `x`, `integer64` for `integer64` `x`; for any Arrow input, Arrow text
+#'   of the complete documents (see [quintarel-arrow]), null where `NA`. It
 #'   keeps `names(x)` and no other attribute. A missing value stays missing;
 #'   a value that cannot be a base (no value, a letter outside a CNPJ, a
 #'   letter or digit outside ASCII, more values than the kind, a negative,
@@ -47,6 +52,13 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   tipo <- check_tipo(tipo)
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(
+      x, tipo, sys.call(), coluna, uf,
+      function(a) column_answer(a, function(b, format) plain_completed(b, format, tipo)),
+      function(v) doc_completar(v, tipo, uf)
+    ))
+  }
   y <- if (is_arrow(x)) arrow_as_vector(x, sys.call(), coluna) else x
   y <- check_x(y)
   if (is.factor(y)) y <- as.character(y)

@@ -19,13 +19,18 @@
 #' | CAEPF | `000.000.000/000-00` |
 #' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
 #'
-#' Like [doc_normalizar()], it does not judge check digits, and its result
-#' is made of R strings, which cost far more than the checks on a large
-#' register (see [quintarel-arrow]).
+#' Like [doc_normalizar()], it does not judge check digits.
+#'
+#' On Arrow input the answer is Arrow text, written without R strings (see
+#' [quintarel-arrow]): making R strings is what costs on a large register, 24
+#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
+#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
+#' [doc_integer64()] is the compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
-#'   other attribute. `NA` where [doc_normalizar()] gives `NA`: a missing
+#'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
+#'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
 #'   value, or one that cannot be the kind (more values than the kind, a
 #'   letter outside a CNPJ or in its check digits, a letter or digit outside
 #'   ASCII, a mask character, no value at all or, read strictly, fewer values
@@ -50,6 +55,13 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(
+      x, tipo, sys.call(), coluna, uf,
+      function(a) masked_block(canonical_block(a, tipo, estrito), kind_mask[[tipo]]),
+      function(v) doc_formatar(v, tipo, uf, estrito)
+    ))
+  }
   if (tipo == "ie") {
     s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
     return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))

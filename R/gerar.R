@@ -109,41 +109,13 @@ draw_valid <- function(n, tipo, draw, letters, uf = NULL) {
 }
 
 # An Arrow string array of the canonical texts (or the masks) of whole
-# numbers of the kind, written digit by digit into the array's data buffer:
-# R makes no string at all. Every text has the same width, so the offsets
-# step by it.
+# numbers of the kind, written four digits at a time into the array's data
+# buffer (see R/arrow-texto.R): R makes no string at all.
 number_texts_array <- function(x, tipo, formatado) {
   size <- kind_size[[tipo]]
-  mask <- kind_mask[[tipo]]
-  seps <- if (formatado) c(mask$separators, "") else rep("", length(mask$widths))
-  width <- size + sum(nchar(seps))
-  n <- length(x)
-  bytes <- matrix(as.raw(0L), nrow = width, ncol = n)
-  row <- 0L
-  digit <- 0L
-  for (g in seq_along(mask$widths)) {
-    for (k in seq_len(mask$widths[[g]])) {
-      digit <- digit + 1L
-      row <- row + 1L
-      bytes[row, ] <- as.raw(48L + as.integer((x %/% 10^(size - digit)) %% 10))
-    }
-    if (nzchar(seps[[g]])) {
-      row <- row + 1L
-      bytes[row, ] <- charToRaw(seps[[g]])
-    }
-  }
-  dim(bytes) <- NULL
-  ends <- seq(0, n * width, by = width)
-  large <- n * width > .Machine$integer.max
-  offsets <- if (large) bit64::as.integer64(ends) else as.integer(ends)
-  array <- nanoarrow::nanoarrow_array_init(
-    if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
-  )
-  nanoarrow::nanoarrow_array_modify(array, list(
-    length = n, null_count = 0,
-    buffers = list(NULL, nanoarrow::as_nanoarrow_buffer(offsets),
-                   nanoarrow::as_nanoarrow_buffer(bytes))
-  ))
+  b <- text_block(rep(TRUE, length(x)), number_digits(x, size), size)
+  if (formatado) b <- masked_block(b, kind_mask[[tipo]])
+  block_array(b)
 }
 
 # A numeric base is drawn as one whole number, uniform over all bases of the

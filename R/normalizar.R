@@ -24,13 +24,16 @@
 #' as `"22"`, is invalid, while its canonical form (`"000000000022"` for a
 #' CEI) has different values and may validate.
 #'
-#' The result is made of R strings, which cost far more than the checks on
-#' a large register (see [quintarel-arrow]): [doc_integer64()] is the
-#' compact canonical form of the numeric kinds.
+#' On Arrow input the answer is Arrow text, written without R strings (see
+#' [quintarel-arrow]): making R strings is what costs on a large register, 24
+#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
+#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
+#' [doc_integer64()] is the compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
-#'   other attribute. `NA` for a missing value and for a value that cannot
+#'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
+#'   null where the vector has `NA`. `NA` for a missing value and for a value that cannot
 #'   be the kind: more values than the kind's size, a letter outside a CNPJ
 #'   or in its check digits, a letter or digit outside ASCII, a mask
 #'   character, a text with no value at all (or, read strictly, fewer values
@@ -51,6 +54,11 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
+  if (is_arrow(x)) {
+    return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
+                             function(a) canonical_block(a, tipo, estrito),
+                             function(v) normalize(v, tipo, sys.call(), estrito, uf)))
+  }
   normalize(x, tipo, sys.call(), estrito, uf, coluna)
 }
 

@@ -9,8 +9,7 @@ doc_anonimizar(x, tipo = "cpf", estrito = FALSE, coluna = NULL)
 \arguments{
 \item{x}{Document values in any form \code{\link[=doc_validar]{doc_validar()}} reads, full or
 masked: a character vector, a factor, a double, integer or
-\link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}),
-converted to R values first since the result is R strings anyway.}
+\link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}).}
 
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"} (or its names \code{"nis"},
 \code{"nit"}, \code{"pasep"}), \code{"cei"} or \code{"cns"}, in any case.}
@@ -25,7 +24,8 @@ read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
-published mask of each value. \code{NA} for a missing value, for a full value
+published mask of each value; for Arrow input, Arrow text (see
+\link{quintarel-arrow}), null where the vector has \code{NA}. \code{NA} for a missing value, for a full value
 that is not a valid document and for a text that is neither.
 }
 \description{
@@ -63,6 +63,12 @@ text with an asterisk, such as another kind's mask, gives \code{NA}, and so
 does a text masked with any other mask character (\code{"###.444.777-##"},
 full-width asterisks, bullets): its hidden digits are not known, and its
 kept digits must not be taken for a document.
+
+On Arrow input the answer is Arrow text, written without R strings (see
+\link{quintarel-arrow}): making R strings is what costs on a large register, 24
+to 48 seconds for a million formatted CPFs where \code{\link[=doc_validar]{doc_validar()}} takes a
+hundredth of a second, and the Arrow answer about 0.2 seconds here.
+\code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",

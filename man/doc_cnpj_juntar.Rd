@@ -9,8 +9,8 @@ doc_cnpj_juntar(basico, ordem, dv = NULL)
 \arguments{
 \item{basico}{The first 8 positions of the CNPJ: a character vector, a
 factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data
-(converted to R values); or a data frame holding all the parts (see
-Details).}
+(read as R values, so through R strings); or a data frame holding all
+the parts (see Details).}
 
 \item{ordem}{The 4 positions of the establishment, in the same forms.}
 
@@ -21,7 +21,8 @@ check digits to check, in the same forms.}
 A character vector of canonical CNPJs, as long as the parts:
 they have the same length, and a part of length 1 is recycled (so a
 part of length 0 beside parts of length 1 gives an empty result). It
-keeps \code{names(basico)} when \code{basico} is a vector of that length. \code{NA} where a part is missing
+keeps \code{names(basico)} when \code{basico} is a vector of that length. When a
+part is Arrow data, an Arrow string array of the same values. \code{NA} where a part is missing
 or longer than its size, where the check digits given disagree, and
 where the parts make no valid CNPJ (all its digits equal).
 }

@@ -10,8 +10,7 @@ doc_cnpj_partes(x, estrito = FALSE, coluna = NULL)
 \item{x}{CNPJ values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character
 vector (formatted or bare, numeric or alphanumeric), a factor, a
 double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see
-\link{quintarel-arrow}), converted to R values first since the result is R
-strings anyway.}
+\link{quintarel-arrow}).}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
@@ -27,7 +26,8 @@ numbered from 1 (\code{names(x)} are not kept), and four columns: \code{basico},
 the first 8 positions, as text; \code{ordem}, the next 4, as text; \code{dv}, the
 2 check digits, as text; \code{matriz}, logical, \code{TRUE} when \code{ordem} is
 \code{"0001"}. Every column of a row is \code{NA} when the value is missing or not
-a valid CNPJ.
+a valid CNPJ. For Arrow input, a struct array of the same four columns,
+Arrow text and a boolean, without R strings (see \link{quintarel-arrow}).
 }
 \description{
 \code{doc_cnpj_partes()} splits every valid CNPJ of \code{x} into the columns the
@@ -40,6 +40,12 @@ Letters of an alphanumeric CNPJ are kept, in upper case.
 \code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}} puts the columns together again:
 \code{doc_cnpj_juntar(doc_cnpj_partes(x))} gives the canonical form of every
 valid CNPJ of \code{x}.
+
+On Arrow input the answer is Arrow text, written without R strings (see
+\link{quintarel-arrow}): making R strings is what costs on a large register, 24
+to 48 seconds for a million formatted CPFs where \code{\link[=doc_validar]{doc_validar()}} takes a
+hundredth of a second, and the Arrow answer about 0.2 seconds here.
+\code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))

@@ -34,7 +34,8 @@ read where it is, without a copy. Only for Arrow data.}
 A new vector of \code{length(x)}, \code{x} itself left unchanged: text for
 character, factor or Arrow text \code{x} (upper-case letters, no
 punctuation, exactly the kind's size), double for double or integer
-\code{x}, \code{integer64} for \code{integer64} \code{x} (and for Arrow 64-bit integers). It
+\code{x}, \code{integer64} for \code{integer64} \code{x}; for any Arrow input, Arrow text
+of the complete documents (see \link{quintarel-arrow}), null where \code{NA}. It
 keeps \code{names(x)} and no other attribute. A missing value stays missing;
 a value that cannot be a base (no value, a letter outside a CNPJ, a
 letter or digit outside ASCII, more values than the kind, a negative,
@@ -61,9 +62,13 @@ values than the kind's size is no document and gives \code{NA}. Only
 definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 base gives \code{NA}.
 
-Text output is made of R strings, which cost far more than the checks on
-a large register (see \link{quintarel-arrow}): \code{\link[=doc_integer64]{doc_integer64()}} is the
-compact canonical form of the numeric kinds.
+On Arrow input the answer is Arrow text, written without R strings (see
+\link{quintarel-arrow}): making R strings is what costs on a large register, 24
+to 48 seconds for a million formatted CPFs where \code{\link[=doc_validar]{doc_validar()}} takes a
+hundredth of a second, and the Arrow answer about 0.2 seconds here.
+\code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
+Bases with letters, and certidão and CNJ bases, are completed through R
+strings even then, one for each.
 }
 \examples{
 doc_completar(c("111.444.777", "123456789", "12345678", NA))

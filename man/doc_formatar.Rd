@@ -36,7 +36,8 @@ read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
-other attribute. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
+other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
+null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
 value, or one that cannot be the kind (more values than the kind, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
 ASCII, a mask character, no value at all or, read strictly, fewer values
@@ -65,9 +66,13 @@ that lost its leading zeros gets them back:
 }
 
 
-Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits, and its result
-is made of R strings, which cost far more than the checks on a large
-register (see \link{quintarel-arrow}).
+Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits.
+
+On Arrow input the answer is Arrow text, written without R strings (see
+\link{quintarel-arrow}): making R strings is what costs on a large register, 24
+to 48 seconds for a million formatted CPFs where \code{\link[=doc_validar]{doc_validar()}} takes a
+hundredth of a second, and the Arrow answer about 0.2 seconds here.
+\code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))

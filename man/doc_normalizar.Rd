@@ -36,7 +36,8 @@ read where it is, without a copy. Only for Arrow data.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
-other attribute. \code{NA} for a missing value and for a value that cannot
+other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
+null where the vector has \code{NA}. \code{NA} for a missing value and for a value that cannot
 be the kind: more values than the kind's size, a letter outside a CNPJ
 or in its check digits, a letter or digit outside ASCII, a mask
 character, a text with no value at all (or, read strictly, fewer values
@@ -68,9 +69,11 @@ judging values as they are written: a short text of equal values, such
 as \code{"22"}, is invalid, while its canonical form (\code{"000000000022"} for a
 CEI) has different values and may validate.
 
-The result is made of R strings, which cost far more than the checks on
-a large register (see \link{quintarel-arrow}): \code{\link[=doc_integer64]{doc_integer64()}} is the
-compact canonical form of the numeric kinds.
+On Arrow input the answer is Arrow text, written without R strings (see
+\link{quintarel-arrow}): making R strings is what costs on a large register, 24
+to 48 seconds for a million formatted CPFs where \code{\link[=doc_validar]{doc_validar()}} takes a
+hundredth of a second, and the Arrow answer about 0.2 seconds here.
+\code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))

@@ -41,7 +41,8 @@ document.
 
 A stream is read batch by batch and released at the end: it can be read
 only once. \code{\link[=doc_validar]{doc_validar()}} and \code{\link[=doc_integer64]{doc_integer64()}} hold the result and one
-batch, never the whole input. \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} returns the input in
+batch, never the whole input; the text functions hold their answers and
+one batch. \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} returns the input in
 its \code{dado} column as a nanoarrow vctr, so it reads a stream whole into
 one first (the batches as they are, without R strings). A stream that
 fails part-way gives an error of class \code{quintarel_error_arrow_stream}
@@ -65,12 +66,39 @@ offsets promise more bytes than its producer wrote cannot be told from a
 sound one: such an array is trusted, as every Arrow consumer trusts it.
 }
 
-\section{Functions that make R strings}{
+\section{Text answers as Arrow}{
 
-\code{\link[=doc_normalizar]{doc_normalizar()}}, \code{\link[=doc_formatar]{doc_formatar()}} and \code{\link[=doc_completar]{doc_completar()}} take Arrow
-input too, but their text results are R strings: they convert the input
-to an R vector first, the slow path. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+Making R strings of document texts is what costs on a large register:
+R's global string cache hashes document numbers badly, so a million
+formatted CPFs take from 24 to 48 seconds to become R strings, and
+\code{\link[=doc_validar]{doc_validar()}} checks them in a hundredth of a second. The functions
+whose answers are text, \code{\link[=doc_normalizar]{doc_normalizar()}}, \code{\link[=doc_formatar]{doc_formatar()}},
+\code{\link[=doc_completar]{doc_completar()}}, \code{\link[=doc_anonimizar]{doc_anonimizar()}}, \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} and
+\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, therefore answer Arrow input with Arrow text: a
+nanoarrow string array (for \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} a struct array of its
+four columns) of the input's length, null where the same R values give
+\code{NA}, and the same values. Every answer of a kind has one width, so it is
+written straight into the answer's data buffer, four digits at a time from
+the numbers the checks read, without one R string: about 20 to 50 times
+the time of \code{\link[=doc_validar]{doc_validar()}} here. An array or a vctr gives an array
+(a string array, or large_string when its data passes 2 GiB); a stream
+gives a stream of the batches' answers, each made as its batch is read,
+the input released at the end, and record batches of one column, named
+as the column read, when the input is record batches, so that
+\code{nanoarrow::write_nanoarrow(doc_normalizar(nanoarrow::read_nanoarrow(a)), b)}
+cleans a file into another. nanoarrow makes streams only of arrays already
+made, so the answer stream holds the answers, 11 to 18 bytes a value with
+their offsets, and none of the input. A dictionary gives a plain array,
+each dictionary value answered once. A NUL byte in an Arrow string is
+punctuation, as everywhere else in the reading rule.
+
+Some answers take a slower path: alphanumeric CNPJs and texts outside
+ASCII are read from the array's bytes, and completed (their bases with
+letters, and certidão and CNJ bases) as R strings, one each; an
+Inscrição Estadual, one mask per state, and \code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}} are
+answered through R values and written as an array, and a stream gives
+them an array. \code{\link[=doc_integer64]{doc_integer64()}} is the most compact canonical form of
+the numeric kinds, 8 bytes a value.
 }
 
 \section{Registers split into files}{

@@ -93,9 +93,9 @@ test_that("a full value with a wrong digit is not a document and gives NA", {
 test_that("Arrow arrays and streams give the masks of the same R values", {
   x <- masked$x[masked$tipo == "cpf"]
   expected <- doc_anonimizar(x)
-  expect_identical(doc_anonimizar(nanoarrow::as_nanoarrow_array(x)), expected)
+  expect_identical(from_arrow(doc_anonimizar(nanoarrow::as_nanoarrow_array(x))), expected)
   stream <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(x)))
-  expect_identical(doc_anonimizar(stream), expected)
+  expect_identical(from_arrow(doc_anonimizar(stream)), expected)
 })
 
 test_that("names are kept; empty input gives empty text", {

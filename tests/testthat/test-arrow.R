@@ -47,9 +47,11 @@ expect_answers_of <- function(arrow, r, tipo, label, want = answers(r, tipo)) {
   got <- list(resultado = diag$resultado, erros = diag$erros,
               validar = answer(doc_validar(arrow(), tipo)),
               integer64 = answer(doc_integer64(arrow())),
-              normalizar = answer(doc_normalizar(arrow(), tipo)),
-              formatar = answer(doc_formatar(arrow(), tipo)),
-              completar = answer(doc_completar(arrow(), tipo)))
+              normalizar = answer(from_arrow(doc_normalizar(arrow(), tipo))),
+              formatar = answer(from_arrow(doc_formatar(arrow(), tipo))),
+              completar = answer(from_arrow(doc_completar(arrow(), tipo))))
+  # The text functions answer Arrow with Arrow text, a completed number too.
+  want$completar <- as_text_answer(want$completar, tipo)
   expect_s3_class(diag$dado, "nanoarrow_vctr")
   for (k in names(want)) expect_same(got[[k]], want[[k]], paste(label, k))
 }
@@ -129,7 +131,7 @@ test_that("a uint64 above the range of integer64 is no document", {
   expect_identical(got$erros, c(3L, 3L, 0L, 3L))
   expect_identical(doc_integer64(big),
                    bit64::as.integer64(c(NA, NA, "11144477735", "9223372036854775807")))
-  expect_identical(doc_normalizar(big), c(NA, NA, "11144477735", NA))
+  expect_identical(from_arrow(doc_normalizar(big)), c(NA, NA, "11144477735", NA))
 })
 
 test_that("a dictionary reads its nulls and its own slice", {
@@ -146,7 +148,7 @@ test_that("a dictionary reads its nulls and its own slice", {
         got <- doc_diagnosticar(d)
         expect_identical(got$resultado, c(FALSE, FALSE, TRUE, FALSE, TRUE, FALSE))
         expect_identical(got$erros, c(2L, 3L, 0L, 3L, 0L, 3L))
-        expect_identical(doc_normalizar(d), doc_normalizar(x))
+        expect_identical(from_arrow(doc_normalizar(d)), doc_normalizar(x))
       }
     }
   }
@@ -191,7 +193,7 @@ test_that("each batch of a stream is read with its own dictionary", {
   expect_identical(doc_integer64(stream()),
                    bit64::as.integer64(c("11144477735", "11144477736", "11144477736",
                                          "11144477735", NA)))
-  expect_identical(doc_normalizar(stream()),
+  expect_identical(from_arrow(doc_normalizar(stream())),
                    c("11144477735", "11144477736", "11144477736", "11144477735", NA))
 })
 
@@ -217,7 +219,7 @@ test_that("an empty array, batch or stream gives an empty result", {
       expect_identical(nrow(got), 0L, label = label)
       expect_identical(got$erros, integer(0), label = label)
       expect_identical(doc_integer64(inputs[[form]]()), bit64::integer64(0), label = label)
-      expect_length(doc_normalizar(inputs[[form]]()), 0L)
+      expect_length(from_arrow(doc_normalizar(inputs[[form]]())), 0L)
     }
   }
 })
@@ -246,7 +248,7 @@ test_that("a record batch is read through its offset and its own nulls", {
   expect_identical(doc_integer64(sliced),
                    bit64::as.integer64(c("11144477735", "2", "11144477736", "11144477735")))
   # The text functions give one value per row of the batch, the same values.
-  expect_identical(doc_normalizar(sliced),
+  expect_identical(from_arrow(doc_normalizar(sliced)),
                    c("11144477735", "00000000002", "11144477736", "11144477735"))
   # A null row is a missing value, whatever its column holds.
   holed <- nanoarrow::nanoarrow_array_modify(batch, list(
@@ -254,14 +256,14 @@ test_that("a record batch is read through its offset and its own nulls", {
   ))
   expect_identical(doc_diagnosticar(holed)$erros, c(3L, 3L, 3L, 2L, 3L, 3L))
   expect_identical(doc_integer64(holed)[c(2, 5)], bit64::as.integer64(c(NA, NA)))
-  expect_identical(doc_normalizar(holed)[c(2, 5)], c(NA_character_, NA))
+  expect_identical(from_arrow(doc_normalizar(holed))[c(2, 5)], c(NA_character_, NA))
 })
 
 test_that("a record batch of one column of numbers converts for the text functions", {
   batch <- record_batch(nanoarrow::as_nanoarrow_array(bit64::as.integer64(c("111444777", NA))))
-  expect_identical(answer(doc_completar(batch)), bit64::as.integer64(c("11144477735", NA)))
-  expect_identical(answer(doc_normalizar(batch)), c("00111444777", NA))
-  expect_identical(answer(doc_formatar(batch)), c("001.114.447-77", NA))
+  expect_identical(answer(from_arrow(doc_completar(batch))), c("11144477735", NA))
+  expect_identical(answer(from_arrow(doc_normalizar(batch))), c("00111444777", NA))
+  expect_identical(answer(from_arrow(doc_formatar(batch))), c("001.114.447-77", NA))
 })
 
 test_that("a record batch of several columns is refused with their names", {
@@ -414,7 +416,7 @@ test_that("Arrow input is left as it was", {
   for (f in funcoes) f(a)
   expect_identical(nanoarrow::convert_array(a), x)
   expect_true(nanoarrow::nanoarrow_pointer_is_valid(a))
-  expect_identical(doc_completar(a), c("11144477735", "11144477735", NA))
+  expect_identical(from_arrow(doc_completar(a)), c("11144477735", "11144477735", NA))
 })
 
 test_that("a stream is read once and released", {
@@ -424,7 +426,7 @@ test_that("a stream is read once and released", {
   }
   for (f in names(funcoes)) {
     s <- stream()
-    expect_identical(NROW(funcoes[[f]](s)), 2L, label = f)
+    expect_identical(NROW(from_arrow(funcoes[[f]](s))), 2L, label = f)
     expect_false(nanoarrow::nanoarrow_pointer_is_valid(s), label = f)
     expect_refused(funcoes[[f]](s), "quintarel_error_arrow_invalid", f)
   }
@@ -675,7 +677,9 @@ test_that("an Arrow array of type null is a column of missing values", {
                                             list(length = 3, null_count = 3))
   alike <- c(NA, NA, NA)
   for (f in setdiff(names(funcoes), "doc_diagnosticar")) {
-    expect_identical(funcoes[[f]](none), funcoes[[f]](alike), label = f)
+    want <- funcoes[[f]](alike)
+    if (f %in% c("doc_normalizar", "doc_formatar", "doc_completar")) want <- rep(NA_character_, 3)
+    expect_identical(from_arrow(funcoes[[f]](none)), want, label = f)
   }
   expect_identical(doc_diagnosticar(none)$erros, rep(3L, 3))
   expect_identical(doc_validar(record_batch(none)), rep(FALSE, 3))
@@ -697,7 +701,8 @@ test_that("arrow's arrays, chunked arrays and readers are read like nanoarrow's"
     expect_identical(doc_diagnosticar(inputs[[form]]())$erros, want, label = form)
     expect_identical(doc_integer64(inputs[[form]]()),
                      bit64::as.integer64(c("11144477735", "11144477736", NA)), label = form)
-    expect_identical(doc_normalizar(inputs[[form]]()), c("11144477735", "11144477736", NA))
+    expect_identical(from_arrow(doc_normalizar(inputs[[form]]())),
+                     c("11144477735", "11144477736", NA))
   }
 })
 

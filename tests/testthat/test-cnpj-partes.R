@@ -83,12 +83,14 @@ test_that("the parts of a valid CNPJ join back to its canonical form", {
 
 test_that("Arrow input splits and joins like the same R values", {
   stream <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(split_cases$x)))
-  expect_identical(doc_cnpj_partes(stream), split_cases[c("basico", "ordem", "dv", "matriz")])
+  expect_identical(from_arrow(doc_cnpj_partes(stream)),
+                   split_cases[c("basico", "ordem", "dv", "matriz")])
   got <- doc_cnpj_juntar(nanoarrow::as_nanoarrow_array(check_cases$basico),
                          nanoarrow::as_nanoarrow_array(check_cases$ordem),
                          nanoarrow::as_nanoarrow_array(check_cases$dv))
-  expect_identical(got, check_cases$expected)
-  expect_identical(doc_cnpj_juntar(nanoarrow::as_nanoarrow_array(c(11222333L, 0L)), 1L),
+  expect_identical(from_arrow(got), check_cases$expected)
+  expect_identical(from_arrow(doc_cnpj_juntar(nanoarrow::as_nanoarrow_array(c(11222333L, 0L)),
+                                              1L)),
                    c("11222333000181", "00000000000191"))
 })
 

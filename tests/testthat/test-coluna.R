@@ -30,13 +30,13 @@ com_coluna <- list(
   resultado = function(x, ...) doc_diagnosticar(x, "cpf", ...)$resultado,
   erros = function(x, ...) doc_diagnosticar(x, "cpf", ...)$erros,
   doc_integer64 = function(x, ...) doc_integer64(x, ...),
-  doc_normalizar = function(x, ...) doc_normalizar(x, "cpf", ...),
-  doc_formatar = function(x, ...) doc_formatar(x, "cpf", ...),
-  doc_completar = function(x, ...) doc_completar(x, "cpf", ...),
-  doc_anonimizar = function(x, ...) doc_anonimizar(x, "cpf", ...),
+  doc_normalizar = function(x, ...) from_arrow(doc_normalizar(x, "cpf", ...)),
+  doc_formatar = function(x, ...) from_arrow(doc_formatar(x, "cpf", ...)),
+  doc_completar = function(x, ...) from_arrow(doc_completar(x, "cpf", ...)),
+  doc_anonimizar = function(x, ...) from_arrow(doc_anonimizar(x, "cpf", ...)),
   doc_identificar = function(x, ...) doc_identificar(x, coluna = list(...)$coluna),
   doc_regiao_fiscal = function(x, ...) doc_regiao_fiscal(x, ...),
-  doc_cnpj_partes = function(x, ...) doc_cnpj_partes(x, ...)
+  doc_cnpj_partes = function(x, ...) from_arrow(doc_cnpj_partes(x, ...))
 )
 
 test_that("every function reads the named column of every form as the R vector", {
@@ -80,7 +80,8 @@ test_that("numbers in a named column convert as integer64", {
   batch <- wide_batch(nanoarrow::as_nanoarrow_array(x))
   expect_identical(doc_integer64(batch, coluna = "v"), x)
   expect_identical(doc_integer64(batch, coluna = "id"), bit64::as.integer64(1:3))
-  expect_identical(doc_completar(batch, coluna = "v"), doc_completar(x))
+  expect_identical(from_arrow(doc_completar(batch, coluna = "v")),
+                   doc_normalizar(doc_completar(x)))
 })
 
 test_that("a null of the record batch itself is a missing value of its column", {
@@ -146,7 +147,7 @@ test_that("`coluna` goes with `estrito`, and a column of type null is all missin
   stream <- nanoarrow::basic_array_stream(list(batch))
   expect_identical(doc_validar(stream, "cpf", estrito = TRUE, coluna = "v"),
                    doc_validar(r, "cpf", estrito = TRUE))
-  expect_identical(doc_normalizar(batch, "cpf", estrito = TRUE, coluna = "v"),
+  expect_identical(from_arrow(doc_normalizar(batch, "cpf", estrito = TRUE, coluna = "v")),
                    doc_normalizar(r, "cpf", estrito = TRUE))
   expect_identical(doc_integer64(batch, "cpf", TRUE, coluna = "v"),
                    doc_integer64(r, "cpf", TRUE))
@@ -156,6 +157,6 @@ test_that("`coluna` goes with `estrito`, and a column of type null is all missin
   batch <- wide_batch(nulls)
   expect_identical(doc_diagnosticar(batch, coluna = "v")$erros, rep(3L, 4))
   expect_identical(doc_integer64(batch, coluna = "v"), bit64::as.integer64(rep(NA, 4)))
-  expect_identical(doc_normalizar(with_batch_nulls(batch, c(TRUE, FALSE, TRUE, TRUE)),
-                                  coluna = "v"), rep(NA_character_, 4))
+  expect_identical(from_arrow(doc_normalizar(with_batch_nulls(batch, c(TRUE, FALSE, TRUE, TRUE)),
+                                             coluna = "v")), rep(NA_character_, 4))
 })

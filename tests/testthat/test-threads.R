@@ -190,7 +190,7 @@ rotinas <- list(
   validar = function(x) doc_validar(x),
   diagnosticar = function(x) as.list(doc_diagnosticar(x)[c("resultado", "erros")]),
   integer64 = function(x) doc_integer64(x),
-  completar = function(x) doc_completar(x)
+  completar = function(x) from_arrow(doc_completar(x))
 )
 
 # Odd sizes above the threshold: the last block of 4096 is partial, and the
