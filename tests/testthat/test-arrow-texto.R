@@ -29,7 +29,7 @@ text_functions <- list(
     odd = c("***444777**", "1114447773")
   ),
   normalizar_estrito = list(
-    kinds = names(base_doc),
+    kinds = names(base_length),
     f = function(x, tipo) doc_normalizar(x, tipo, estrito = TRUE),
     odd = c("1234567890", "22", "1")
   ),
@@ -51,7 +51,7 @@ test_that("every text function answers each Arrow form with the R answers, as Ar
   for (family in names(text_functions)) {
     fam <- text_functions[[family]]
     for (tipo in fam$kinds) {
-      r <- sample(c(valores_aleatorios(tipo, n), fam$odd, NA, "", "1114447773\u00e95"))
+      r <- sample(c(random_values(tipo, n), fam$odd, NA, "", "1114447773\u00e95"))
       want <- fam$f(r, tipo)
       if (!is.data.frame(want)) want <- unname(want)
       for (type in names(string_types)) {
