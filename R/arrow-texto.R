@@ -124,9 +124,13 @@ statuses <- function(array, kind) {
 # The canonical block of integer64 numbers: NA, and numbers of more digits
 # than the kind, are missing.
 numbers_block <- function(n64, size) {
-  # Compared as integer64 first: a double cannot hold every larger number.
-  valid <- !is.na(n64) & n64 < bit64::as.integer64(10^size)
-  text_block(valid, number_digits(as.double(n64[valid]), size), size)
+  # As doubles: every number of at most 15 digits is exact in one, and a
+  # larger one compares as larger all the same, so bit64's warning that it
+  # is not exact says nothing here. Subsetting the doubles costs a fraction
+  # of subsetting the integer64 vector.
+  v <- suppressWarnings(as.double(n64))
+  valid <- !is.na(v) & v < 10^size
+  text_block(valid, number_digits(v[valid], size), size)
 }
 
 # The bytes of a string array: the data, and each element's start (from 0)
