@@ -181,17 +181,34 @@ test_that("1, 2 and 4 threads write the same bytes", {
 
 test_that("an array longer than a slice of the writer gives the answers of its parts", {
   skip_on_cran()
+  skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind",
+          "R code over a million values: far too slow under valgrind")
   set.seed(6)
   n <- 2^20 + 4099
   docs <- doc_gerar(n, formatado = TRUE, arrow = TRUE)
   valid <- rep(TRUE, n)
   valid[c(1, 2^20, 2^20 + 1, n)] <- FALSE
   holed <- array_from_buffers(nanoarrow::na_string(), valid, docs$buffers[2:3])
+  # Compared as bytes: a million R strings would take minutes to make. An
+  # answer is never empty, so the offsets say where the nulls are.
+  bytes <- function(a) {
+    list(ends = diff(nanoarrow::convert_buffer(a$buffers[[2L]])),
+         data = as.raw(a$buffers[[3L]]), nulls = a$null_count)
+  }
+  joined <- function(a, b) {
+    list(ends = c(a$ends, b$ends), data = c(a$data, b$data), nulls = a$nulls + b$nulls)
+  }
   for (long in list(docs, holed)) {
     for (f in list(doc_normalizar, doc_completar, doc_anonimizar)) {
-      parts <- c(from_arrow(f(slice_array(long, 0L, 2^20 - 1))),
-                 from_arrow(f(slice_array(long, 2^20 - 1, n - 2^20 + 1))))
-      expect_identical(from_arrow(f(long)), parts)
+      parts <- joined(bytes(f(slice_array(long, 0L, 2^20 - 1))),
+                      bytes(f(slice_array(long, 2^20 - 1, n - 2^20 + 1))))
+      whole <- bytes(f(long))
+      expect_identical(whole, parts)
+      expect_identical(whole$nulls, sum(!valid[seq_len(n)]) * !identical(long, docs))
     }
   }
+  # And a window around the cut, as R values.
+  around <- slice_array(holed, 2^20 - 3, 6L)
+  expect_identical(from_arrow(doc_normalizar(around)),
+                   doc_normalizar(from_arrow(around)))
 })
