@@ -21,12 +21,4 @@ as_text_answer <- function(r, tipo) {
 # The pages of small R vectors that calling `f()` takes, as R's allocation
 # profiler logs them: R strings of document numbers are small vectors, one
 # page for every few dozen of them. Run once beforehand, as r_allocation().
-r_small_pages <- function(f) {
-  f()
-  log <- tempfile()
-  on.exit(unlink(log))
-  utils::Rprofmem(log, threshold = 0)
-  f()
-  utils::Rprofmem(NULL)
-  sum(startsWith(readLines(log), "new page"))
-}
+r_small_pages <- function(f) sum(startsWith(profiled_allocations(f), "new page"))
