@@ -100,6 +100,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #'   vector (formatted or bare), a factor, a double, integer or
 #'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
 #'   converted to R values first since the result is R strings anyway.
+#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   state's abbreviation, `"ZZ"` for abroad. `NA` for a missing value and
 #'   for every value that is not a valid título.
@@ -108,8 +109,8 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #' doc_uf_titulo(c(mg = 4356870906))
 #' @concept format and publish
 #' @export
-doc_uf_titulo <- function(x) {
-  x <- arrow_reusable(x)
+doc_uf_titulo <- function(x, coluna = NULL) {
+  x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
   s <- doc_normalizar(y, "titulo")
   s[!doc_validar(y, "titulo")] <- NA_character_

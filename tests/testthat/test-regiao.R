@@ -42,3 +42,35 @@ test_that("`x` is checked, and the error points at the user's call", {
   err <- expect_error(doc_regiao_fiscal(list("11144477735")), class = "quintarel_error_x")
   expect_identical(conditionCall(err), quote(doc_regiao_fiscal(list("11144477735"))))
 })
+
+# A record batch of two columns, an id and the values `v`.
+batch_of <- function(v) {
+  n <- length(v)
+  schema <- nanoarrow::na_struct(list(id = nanoarrow::na_int32(), v = nanoarrow::na_string()))
+  nanoarrow::nanoarrow_array_modify(nanoarrow::nanoarrow_array_init(schema), list(
+    length = n, null_count = 0,
+    children = list(id = nanoarrow::as_nanoarrow_array(seq_len(n)),
+                    v = nanoarrow::as_nanoarrow_array(v))
+  ))
+}
+
+test_that("doc_uf_titulo() reads the column `coluna` of a record batch, checked as elsewhere", {
+  x <- c("1023 8501 06 71", "905929810116", "102385010672", NA)
+  want <- doc_uf_titulo(x)
+  expect_identical(want, c("PR", "SP", NA, NA))
+  expect_identical(doc_uf_titulo(batch_of(x), coluna = "v"), want)
+  expect_identical(doc_uf_titulo(nanoarrow::as_nanoarrow_vctr(batch_of(x)), coluna = "v"), want)
+  # The same checks and errors as doc_regiao_fiscal(), pointing at the user's call.
+  wrong <- list(
+    list(x = batch_of(x), coluna = "w"),
+    list(x = batch_of(x), coluna = c("v", "id")),
+    list(x = x, coluna = "v")
+  )
+  for (a in wrong) {
+    e1 <- tryCatch(doc_uf_titulo(a$x, coluna = a$coluna), error = identity)
+    e2 <- tryCatch(doc_regiao_fiscal(a$x, coluna = a$coluna), error = identity)
+    expect_identical(class(e1), class(e2))
+    expect_identical(conditionMessage(e1), conditionMessage(e2))
+    expect_identical(conditionCall(e1)[[1L]], quote(doc_uf_titulo))
+  }
+})
