@@ -139,8 +139,9 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'
 #' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows and three columns. The rows
-#'   are named by `names(x)` when every element has a name and no two share
-#'   one, and numbered from 1 otherwise. `dado` is `x` itself without its
+#'   are named by `names(x)` as [as.data.frame()] names them, when no name
+#'   is missing and no two are alike (an empty name is a name), and numbered
+#'   from 1 otherwise. `dado` is `x` itself without its
 #'   names (a factor stays a factor,
 #'   text never becomes one; a matrix or array loses its dimensions; Arrow
 #'   data becomes a nanoarrow vctr, which holds the values without making R
@@ -172,23 +173,25 @@ doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna
                       sys.call()))
   }
   y <- check_x(x)
+  # The routine's data frame is the diagnosis of `x` read as it is, its
+  # names moved to the rows; `x` read in another form gets its own.
   out <- valida_ra(y, reading(tipo, estrito), TRUE)
-  if (identical(y, x) && is.null(names(x))) {
+  if (identical(y, x) && !inherits(x, "AsIs")) {
     return(out)
   }
   diagnosis_of(x, out)
 }
 
-# The diagnosis with `dado` as `x` was given, whatever form it was read in,
-# its names moved to the rows as data.frame() moves them; names that cannot
-# name rows (one missing or empty, two alike) leave the rows numbered.
+# The diagnosis with `dado` as `x` was given, whatever form it was read in
+# (or, for an Inscrição Estadual, by state), its rows named as the routine
+# names them: by names of `x` none missing and no two alike, as
+# as.data.frame() takes them, and numbered otherwise.
 diagnosis_of <- function(x, out) {
   dado <- x
   if (!is.null(dim(dado))) dim(dado) <- NULL
   names(dado) <- NULL
   labels <- names(x)
-  rows <- if (!is.null(labels) && !anyNA(labels) && all(nzchar(labels)) &&
-                anyDuplicated(labels) == 0L) {
+  rows <- if (!is.null(labels) && !anyNA(labels) && anyDuplicated(labels) == 0L) {
     labels
   } else {
     c(NA_integer_, -length(x))

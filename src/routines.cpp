@@ -37,10 +37,32 @@ bool first_flag(SEXP retorna_df) {
   return LOGICAL(retorna_df)[0] == TRUE;
 }
 
+// Names that can name the rows of a data frame, as R's as.data.frame()
+// takes them: one for each row, none missing (R refuses the data frame
+// then; its rows are numbered here) and no two alike, an empty one included.
+bool row_labels(SEXP labels) {
+  if (TYPEOF(labels) != STRSXP) return false;
+  R_xlen_t n = XLENGTH(labels);
+  for (R_xlen_t i = 0; i < n; ++i)
+    if (STRING_ELT(labels, i) == NA_STRING) return false;
+  return Rf_any_duplicated(labels, FALSE) == 0;
+}
+
 // The data frame is made here, attribute by attribute, so that no R code
-// runs: R's as.data.frame() would be looked up from the user's session.
-SEXP data_frame(SEXP dado, SEXP resultado, SEXP erros) {
+// runs: R's as.data.frame() would be looked up from the user's session. It
+// is what as.data.frame() makes of list(dado = x, resultado, erros): the
+// names of `x`, when they can, name the rows and leave `dado`; a nanoarrow
+// vctr keeps them and its rows are numbered, as nanoarrow's method does;
+// a vector marked with I() keeps them too, as R's method for it does.
+SEXP data_frame(SEXP x, SEXP resultado, SEXP erros) {
   R_xlen_t n = XLENGTH(resultado);
+  // Only a vector of values is a column: a call's tags are no names.
+  SEXP labels = Rf_isVectorAtomic(x) ? Rf_getAttrib(x, R_NamesSymbol) : R_NilValue;
+  bool vctr = Rf_inherits(x, "nanoarrow_vctr");
+  bool named_rows = !vctr && row_labels(labels);
+  Rcpp::Shield<SEXP> dado(
+      labels == R_NilValue || vctr || Rf_inherits(x, "AsIs") ? x : Rf_shallow_duplicate(x));
+  if (dado != x) Rf_setAttrib(dado, R_NamesSymbol, R_NilValue);
   Rcpp::Shield<SEXP> df(Rf_allocVector(VECSXP, 3));
   SET_VECTOR_ELT(df, 0, dado);
   SET_VECTOR_ELT(df, 1, resultado);
@@ -50,17 +72,21 @@ SEXP data_frame(SEXP dado, SEXP resultado, SEXP erros) {
   SET_STRING_ELT(names, 1, Rf_mkChar("resultado"));
   SET_STRING_ELT(names, 2, Rf_mkChar("erros"));
   Rf_setAttrib(df, R_NamesSymbol, names);
-  // Rows numbered from 1, in R's compact form c(NA, -n).
-  Rcpp::Shield<SEXP> rows(n <= R_xlen_t(INT_MAX) ? Rf_allocVector(INTSXP, 2)
-                                                 : Rf_allocVector(REALSXP, 2));
-  if (TYPEOF(rows) == INTSXP) {
-    INTEGER(rows)[0] = NA_INTEGER;
-    INTEGER(rows)[1] = -int(n);
+  if (named_rows) {
+    Rf_setAttrib(df, R_RowNamesSymbol, labels);
   } else {
-    REAL(rows)[0] = NA_REAL;
-    REAL(rows)[1] = -double(n);
+    // Rows numbered from 1, in R's compact form c(NA, -n).
+    Rcpp::Shield<SEXP> rows(n <= R_xlen_t(INT_MAX) ? Rf_allocVector(INTSXP, 2)
+                                                   : Rf_allocVector(REALSXP, 2));
+    if (TYPEOF(rows) == INTSXP) {
+      INTEGER(rows)[0] = NA_INTEGER;
+      INTEGER(rows)[1] = -int(n);
+    } else {
+      REAL(rows)[0] = NA_REAL;
+      REAL(rows)[1] = -double(n);
+    }
+    Rf_setAttrib(df, R_RowNamesSymbol, rows);
   }
-  Rf_setAttrib(df, R_RowNamesSymbol, rows);
   Rf_setAttrib(df, R_ClassSymbol, Rf_mkString("data.frame"));
   return df;
 }

@@ -90,3 +90,44 @@ test_that("a call or a symbol given as x is never evaluated", {
                "no applicable method")
   expect_false(exists("ran", envir = ran, inherits = FALSE))
 })
+
+test_that("the data frame is the one as.data.frame() makes of the list, names moved to the rows", {
+  cpfs <- c("111.444.777-35", "111.444.777-36", NA)
+  named <- function(x, labels) `names<-`(x, labels)
+  vctr <- nanoarrow::as_nanoarrow_vctr(nanoarrow::as_nanoarrow_array(cpfs))
+  inputs <- list(
+    unnamed = cpfs,
+    named = named(cpfs, c("a", "b", "c")),
+    duplicated = named(cpfs, c("a", "b", "a")),
+    two_missing = named(cpfs, c("a", NA, NA)),
+    empty = named(cpfs, c("a", "", "c")),
+    two_empty = named(cpfs, c("", "", "c")),
+    name_na_text = named(cpfs, c("NA", "b", "c")),
+    factor = named(factor(cpfs), c("a", "b", "c")),
+    double = c(a = 11144477735, b = 11144477736, c = NA),
+    integer64 = named(bit64::as.integer64(c(11144477735, 11144477736, NA)), c("a", "b", "c")),
+    as_is = I(c(a = 11144477735, b = 11144477736, c = NA)),
+    vctr = vctr,
+    named_vctr = named(vctr, c("a", "b", "c")),
+    empty_vector = character(0)
+  )
+  for (form in names(inputs)) {
+    x <- inputs[[form]]
+    got <- valida_ra(x, "cpf", TRUE)
+    want <- as.data.frame(list(dado = x, resultado = got$resultado, erros = got$erros),
+                          stringsAsFactors = FALSE)
+    expect_identical(got, want, label = form)
+  }
+  # R refuses one missing name; the rows are then numbered, and `dado` unnamed.
+  got <- valida_ra(named(cpfs, c("a", NA, "c")), "cpf", TRUE)
+  expect_identical(got, as.data.frame(list(dado = cpfs, resultado = got$resultado,
+                                           erros = got$erros), stringsAsFactors = FALSE))
+  # The caller's vector keeps its names, and doc_diagnosticar() gives the same frame.
+  x <- inputs$named
+  valida_ra(x, "cpf", TRUE)
+  expect_named(x, c("a", "b", "c"))
+  for (form in c("named", "duplicated", "empty", "factor", "double", "integer64")) {
+    expect_identical(doc_diagnosticar(inputs[[form]]), valida_ra(inputs[[form]], "cpf", TRUE),
+                     label = form)
+  }
+})
