@@ -68,8 +68,9 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
     none[] <- NA
     y <- by_state(y, states, none, function(v, s) {
       v <- v[]
+      short <- ie_short_form(v, s, completing = TRUE)
       generate_digit(v, ie_kind(s))
-      if (is.character(v)) v <- ie_normalize(v, match(s, ie_states$uf))
+      if (is.character(v)) v <- ie_short_text(v, s, short)
       v
     })
     return(with_names_of(y, x))

@@ -95,7 +95,8 @@ ie_states <- data.frame(
            "000000000", "00000000000-00", "000000000", "00.000.000-0", "000000000",
            "0000000000-0", "000000000", "000.000.000/0000", "00-000000-0", "000000000",
            "000.00000-00", "0000000-00", "00.000.000-0", "00.000.00-0",
-           "00.000.000-0|00.0.000.000-0", "000/0000000", "0000000000000-0", "00000000-0",
+           "00.000.000-0|00.0.000.000-0", "000/0000000", "000.00000-0|0000000000000-0",
+           "00000000-0",
            "000.000.000", "000.000.000.000|P-00000000.0/000", "00000000-0",
            "000000000|00 00 000000 0"),
   # The base (the values without the check digits) and the prefix that
@@ -188,7 +189,7 @@ ie_verdicts <- function(y, codes, status) {
 
 # The canonical text of IE values: the state's digits, read at its size,
 # with the leading zeros of a shorter form taken off again (SP's 12 digits,
-# RN's 9, TO's 9); SP's produtor rural keeps its P.
+# RN's 9, RO's old 9 and TO's 9); SP's produtor rural keeps its P.
 ie_normalize <- function(y, codes) {
   by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
     size <- ie_states$size[ie_states$uf == s]
@@ -197,18 +198,46 @@ ie_normalize <- function(y, codes) {
     } else if (is.double(v)) {
       normalize_double(as.double(v), size)
     } else {
-      normalize_text(as.character(v), size, letters = s == "SP")
+      t <- normalize_text(as.character(v), size, letters = s == "SP")
+      # Thirteen values are SP's produtor rural, with its P, or no number.
+      if (s == "SP") t[value_count(v) == size & !startsWith(t, "P")] <- NA_character_
+      t
     }
-    if (s == "SP") {
-      t[!grepl("^(P[0-9]{12}|0[0-9]{12})$", t, perl = TRUE)] <- NA_character_
-      t <- sub("^0", "", t, perl = TRUE)
-    } else if (s == "RN") {
-      t <- sub("^0", "", t, perl = TRUE)
-    } else if (s == "TO") {
-      t <- sub("^00(?!0[123]|99)", "", t, perl = TRUE)
-    }
-    t
+    ie_short_text(t, s, ie_short_form(v, s, completing = FALSE))
   })
+}
+
+# Which values of the state `s`, as given, are in its short form of another
+# rule (RO's old 9 digits, TO's 9), as the routines read them: a text by its
+# own count of values (RO: 9, or 8, a base, when completing; TO: up to 9); a
+# number, which keeps no leading zeros, in RO's current form and in TO's
+# form of its count of digits.
+ie_short_form <- function(v, s, completing) {
+  if (!s %in% c("RO", "TO")) {
+    return(logical(length(v)))
+  }
+  if (!is.character(v) && !is.factor(v)) {
+    return(if (s == "RO") logical(length(v)) else !is.na(v) & v < if (completing) 1e8 else 1e9)
+  }
+  n <- value_count(v)
+  if (s == "TO") n <= 9L else n == 9L | (completing & n == 8L)
+}
+
+value_count <- function(v) nchar(value_text(as.character(v)), type = "bytes")
+
+# The canonical texts `t` of the state `s` (read at its size) with the
+# zeros of a shorter form taken off; `short` marks RO's and TO's short forms.
+ie_short_text <- function(t, s, short) {
+  if (s == "SP") {
+    t[!grepl("^(P[0-9]{12}|0[0-9]{12})$", t, perl = TRUE)] <- NA_character_
+    t <- sub("^0", "", t, perl = TRUE)
+  } else if (s == "RN") {
+    t <- sub("^0", "", t, perl = TRUE)
+  } else if (s %in% c("RO", "TO")) {
+    short <- short & !is.na(t)
+    t[short] <- substring(t[short], nchar(t[short]) - 8L)
+  }
+  t
 }
 
 # The usual mask of each canonical IE text: the state's mask of its length.

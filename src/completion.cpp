@@ -63,6 +63,7 @@ class Completion {
         bool completed = false;
         if (D.count > 0 && D.count <= D.size && !facts.refused() &&
             (letters_allowed_ || !facts.letters)) {
+          D.written = D.count;
           if (D.count < base_length_) widen(D, base_length_);
           D.cut_to_base(base_length_);
           completed = complete(D);

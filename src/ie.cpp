@@ -45,12 +45,6 @@ int32_t number_of(const int32_t* d, uint32_t n) {
   return v;
 }
 
-bool all_zero(const int32_t* d, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    if (d[i] != 0) return false;
-  return true;
-}
-
 // TO's eleven digits carry the kind of holder in positions 3 and 4.
 bool to_long_form(const int32_t* d) {
   int32_t t = d[2] * 10 + d[3];
@@ -76,6 +70,18 @@ const IeState ie_states[27] = {
     {"ie_sp", Uf::SP, 13, 9, 12},  {"ie_se", Uf::SE, 9, 8, -1},   {"ie_to", Uf::TO, 11, 10, -1},
 };
 
+// The short forms have 9 values, written after the zeros of the long form's
+// other positions; a 9-digit TO text has no holder type.
+const uint32_t short_length = 9;
+
+bool Ie::short_form(bool completing) const {
+  switch (state_.uf) {
+    case Uf::RO: return written == short_length || (completing && written == short_length - 1);
+    case Uf::TO: return written > 0 ? written <= short_length : digits[0] == 0 && digits[1] == 0;
+    default: return false;
+  }
+}
+
 bool Ie::admissible() const {
   const int32_t* d = digits;
   switch (state_.uf) {
@@ -89,9 +95,10 @@ bool Ie::admissible() const {
     case Uf::MS: return d[0] == 2 && d[1] == 8;
     case Uf::RR: return d[0] == 2 && d[1] == 4;
     case Uf::RN: return (d[0] == 2 && d[1] == 0) || (d[0] == 0 && d[1] == 2 && d[2] == 0);
-    case Uf::TO: return to_long_form(d) || (d[0] == 0 && d[1] == 0);
+    case Uf::TO: return short_form(false) || to_long_form(d);
     case Uf::SP:
-      if (d[0] != 0 && d[0] != letter_p) return false;
+      // Thirteen values are a produtor rural number, and only with its P.
+      if (d[0] != letter_p && (d[0] != 0 || written == size)) return false;
       for (uint32_t i = 1; i < size; ++i)
         if (d[i] > 9) return false;
       return true;
@@ -99,7 +106,7 @@ bool Ie::admissible() const {
   }
 }
 
-bool Ie::fill() {
+bool Ie::fill(bool short_form) {
   int32_t* d = digits;
   switch (state_.uf) {
     case Uf::AC:
@@ -168,7 +175,10 @@ bool Ie::fill() {
       return true;
     case Uf::RJ: d[7] = std11(sum_at(d, 0, rj_weights)); return true;
     case Uf::RS: d[9] = std11(sum_at(d, 0, rs_weights)); return true;
-    case Uf::RO: d[13] = ro_digit(sum_at(d, 0, ro_weights)); return true;
+    case Uf::RO:
+      // The old form checks only the 5 digits of the company.
+      d[13] = ro_digit(short_form ? sum_at(d, 8, ro_old_weights) : sum_at(d, 0, ro_weights));
+      return true;
     case Uf::RR: d[8] = sum_at(d, 0, rr_weights) % 9; return true;
     case Uf::SP:
       // The rightmost digit of the remainder; a produtor rural number has
@@ -177,8 +187,7 @@ bool Ie::fill() {
       if (d[0] == 0) d[12] = sum_at(d, 1, sp_second) % 11 % 10;
       return true;
     case Uf::TO: {
-      int32_t s =
-          to_long_form(d) ? d[0] * 9 + d[1] * 8 + sum_at(d, 4, to_tail) : sum_at(d, 2, down_9);
+      int32_t s = short_form ? sum_at(d, 2, down_9) : d[0] * 9 + d[1] * 8 + sum_at(d, 4, to_tail);
       d[10] = std11(s);
       return true;
     }
@@ -192,14 +201,7 @@ int32_t Ie::validate() {
   int32_t first = digits[state_.first];
   int32_t second = state_.second >= 0 ? digits[state_.second] : 0;
   bool two = state_.second >= 0 && !(state_.uf == Uf::SP && digits[0] == letter_p);
-  // RO's old numbers of 9 digits check only the 5 of the company, and keep
-  // their digit when written with leading zeros.
-  if (state_.uf == Uf::RO && all_zero(digits, 5) &&
-      ro_digit(sum_at(digits, 8, ro_old_weights)) == first) {
-    status = valid;
-    return 1;
-  }
-  if (!fill() || digits[state_.first] != first) {
+  if (!fill(short_form(false)) || digits[state_.first] != first) {
     status = first_check;
     return 0;
   }
@@ -208,7 +210,12 @@ int32_t Ie::validate() {
 }
 
 void Ie::cut_to_base(uint32_t base_length) {
-  if (count > base_length) {
+  if (written == short_length && short_form(true)) {
+    // A whole short form, widened as a base: its check digit, last, goes
+    // (the short forms' states have one check digit, the last position).
+    std::memmove(digits + 1, digits, (base_length - 1) * sizeof(int32_t));
+    digits[0] = 0;
+  } else if (count > base_length) {
     uint32_t shift = size - count;
     std::memmove(digits + shift, digits, count * sizeof(int32_t));
     std::memset(digits, 0, shift * sizeof(int32_t));
@@ -230,7 +237,8 @@ int32_t Ie::generate_last_digit() {
   }
   digits[state_.first] = 0;
   if (state_.second >= 0) digits[state_.second] = 0;
-  if ((state_.uf == Uf::SP && digits[0] != 0) || !admissible() || !fill()) return -1;
+  if ((state_.uf == Uf::SP && digits[0] != 0) || !admissible() || !fill(short_form(true)))
+    return -1;
   count = size;
   return digits[size - 1];
 }

@@ -8,9 +8,12 @@
 // Inscrição Estadual: one rule per state. A state's numbers are read at the
 // size of its longest form; a shorter form is the longer one with leading
 // zeros wherever the rules make them the same number (BA's 8 digits, RN's 9,
-// MT's short numbers), and is told apart by its leading zeros where they do
-// not (TO's 9 digits, RO's old 9). São Paulo is read at 13 values: a leading
-// 0 before its 12 digits, or the P of a produtor rural.
+// MT's short numbers). Where they do not (TO's 9 digits, RO's old 9), the
+// text's own length names the form, so that a base never has two check
+// digits; a number, which has lost its zeros, is read in RO's current form
+// and in TO's form of its count of digits. São Paulo is read at 13 values: a
+// leading 0 before its 12 digits, or the P of a produtor rural; a text of 13
+// digits is neither.
 enum class Uf {
   AC,
   AL,
@@ -70,9 +73,14 @@ class Ie : public Ra {
   void cut_to_base(uint32_t base_length) override;
 
  private:
+  // Whether the value held is in the state's short form of another rule
+  // (RO's old 9 digits, TO's 9): a text of that length (when completing,
+  // also the base of one, RO's 8 values) or, in TO, a number of up to 9
+  // digits.
+  bool short_form(bool completing) const;
   // Writes the check digits of the value held into their positions; false
   // when the rule gives none (a form the state does not issue).
-  bool fill();
+  bool fill(bool short_form);
   const IeState& state_;
 };
 

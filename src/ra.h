@@ -65,6 +65,10 @@ class Ra {
   // A Status once validate() has run; -1 before.
   int32_t status = -1;
   uint32_t count = 0;
+  // The values a text held as written, before it was widened; 0 for a
+  // number, which keeps no leading zeros. Only a rule whose forms differ in
+  // length and not only in leading zeros reads it (IE of RO and TO).
+  uint32_t written = 0;
   const uint32_t size;
 
   explicit Ra(uint32_t kind_size) : size(kind_size) {}
@@ -104,6 +108,7 @@ class Ra {
     if (used > digit_capacity) used = digit_capacity;
     std::memset(block, 0, used * sizeof(int32_t));
     count = 0;
+    written = 0;
   }
 
  private:

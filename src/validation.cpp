@@ -28,14 +28,16 @@ bool all_equal(const int32_t* values, uint32_t n) {
 // always give exactly `size` values. Equal values are judged before
 // widening, as decoded. Read strictly, a text shorter than the kind is no
 // document: widening serves registers whose values lost their zeros, and
-// also turns a clerk's short typo into another person's number.
-inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict) {
+// also turns a clerk's short typo into another person's number. A text's
+// own length is kept for the rules whose forms it tells apart.
+inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict, bool text = true) {
   if (facts.refused() || D.count > D.size || D.count < 2 ||
       (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
       all_equal(D.digits, D.count)) {
     D.status = rejected;
     return 0;
   }
+  D.written = text ? D.count : 0;
   if (D.count < D.size) widen(D, D.size);
   if (!D.admissible()) {
     D.status = rejected;
@@ -53,7 +55,7 @@ inline int32_t judge_number(Ra& D, T v) {
     return 0;
   }
   D.count = number2arrayint(v, D.digits, D.sizeRaValidate());
-  return judge_decoded(D, TextFacts(), false);
+  return judge_decoded(D, TextFacts(), false, false);
 }
 
 // Where the verdicts go: the results and, when kept, the status codes.

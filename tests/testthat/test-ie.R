@@ -95,3 +95,75 @@ test_that("by a state column, threads and Arrow give what one state at a time gi
                      want$resultado[states == s])
   }
 })
+
+test_that("a state's form is the one the text's length names: one check digit per base", {
+  cases <- data.frame(
+    uf = c("RO", "RO", "RO", "RO", "RO", "RO", "TO", "TO", "TO", "TO", "TO", "SP", "SP", "SP"),
+    x = c("101625213", "101625219", "00000563293781", "00000563293784", "0000000062521-3",
+          "101.50534-0", "030546370", "030546372", "00030546370", "30546370", "00297474979",
+          "0110042490114", "110042490114", "P011004243002"),
+    status = c(0L, 1L, 0L, 1L, 0L, 0L, 0L, 1L, 1L, 0L, 3L, 3L, 0L, 0L)
+  )
+  got <- doc_diagnosticar(cases$x, "ie", uf = cases$uf)
+  expect_identical(got$erros, cases$status)
+  # A number cannot tell its form: RO's is the current one, TO's the one of its digits.
+  numbers <- data.frame(
+    uf = c("RO", "RO", "RO", "TO", "TO", "TO"),
+    x = c(101625213, 101625219, 563293781, 30546370, 297474979, 29010227836),
+    valid = c(FALSE, TRUE, TRUE, TRUE, TRUE, TRUE)
+  )
+  expect_identical(doc_validar(numbers$x, "ie", uf = numbers$uf), numbers$valid)
+  expect_identical(doc_validar(bit64::as.integer64(numbers$x), "ie", uf = numbers$uf),
+                   numbers$valid)
+})
+
+test_that("no base has two last digits that validate, in any state, at any length it reads", {
+  set.seed(25)
+  for (k in seq_len(nrow(quintarel:::ie_states))) {
+    s <- quintarel:::ie_states$uf[[k]]
+    prefix <- quintarel:::ie_states$prefix[[k]]
+    for (len in 3:quintarel:::ie_states$size[[k]]) {
+      base <- vapply(seq_len(300), function(i) {
+        paste(sample(0:9, len - 1L, replace = TRUE), collapse = "")
+      }, "")
+      # Half the bases open with the state's prefix, so that they can be its numbers.
+      if (nchar(prefix) < len - 1L) {
+        half <- seq_len(150)
+        base[half] <- paste0(prefix, substring(base[half], nchar(prefix) + 1L))
+      }
+      valid <- vapply(0:9, function(d) doc_validar(paste0(base, d), "ie", uf = s), logical(300))
+      expect_true(all(rowSums(valid) <= 1L), label = paste(s, len))
+      if (s == "SP" && len == 12L) {
+        # The produtor rural's last three digits are not checked: every last digit of a
+        # valid one validates, and nothing else does.
+        rural <- paste0("P0", substring(base, 2L))
+        ok <- vapply(0:9, function(d) doc_validar(paste0(rural, d), "ie", uf = s), logical(300))
+        expect_true(all(rowSums(ok) %in% c(0L, 10L)))
+      }
+    }
+  }
+  # Each state's official examples still validate.
+  official <- utils::read.delim(test_path("fixtures", "ie-vectors.tsv"), colClasses = "character")
+  official <- official[official$valid == "TRUE", ]
+  expect_true(all(doc_validar(official$value, "ie", uf = official$uf)))
+})
+
+test_that("RO's old form and TO's 9 digits keep their form through every text function", {
+  x <- c(ro = "101.62521-3", ro_new = "00000101625219", to = "030546370", to11 = "29010227836",
+         ro2 = "101505340", to2 = "297474979")
+  uf <- c("RO", "RO", "TO", "TO", "RO", "TO")
+  canonical <- c(ro = "101625213", ro_new = "00000101625219", to = "030546370",
+                 to11 = "29010227836", ro2 = "101505340", to2 = "297474979")
+  expect_true(all(doc_validar(x, "ie", uf = uf)))
+  expect_identical(doc_normalizar(x, "ie", uf = uf), canonical)
+  f <- doc_formatar(x, "ie", uf = uf)
+  expect_identical(f[["ro"]], "101.62521-3")
+  expect_true(all(doc_validar(f, "ie", uf = uf)))
+  expect_identical(doc_normalizar(f, "ie", uf = uf), canonical)
+  expect_identical(doc_completar(x, "ie", uf = uf), canonical)
+  base <- substr(canonical, 1L, nchar(canonical) - 1L)
+  expect_identical(doc_completar(unname(base), "ie", uf = uf), unname(canonical))
+  # A 13-digit SP text is no number: no canonical form, no completion.
+  expect_identical(doc_normalizar("0110042490114", "ie", uf = "SP"), NA_character_)
+  expect_identical(doc_completar("0110042490114", "ie", uf = "SP"), NA_character_)
+})
