@@ -241,7 +241,8 @@ test_that("doc_diagnosticar() names its rows by the names of x", {
   cases <- list(
     list(nomes = c("a", "b"), rows = c("a", "b")),
     list(nomes = c("a", "a"), rows = 1:2),
-    list(nomes = c("a", ""), rows = 1:2),
+    list(nomes = c("a", ""), rows = c("a", "")),
+    list(nomes = c("", ""), rows = 1:2),
     list(nomes = c("a", NA), rows = 1:2)
   )
   for (k in cases) {
