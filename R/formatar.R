@@ -64,7 +64,7 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   }
   if (tipo == "ie") {
     s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
-    return(ie_format(s, check_ie_uf(uf, length(s), sys.call())))
+    return(ie_format(s, check_ie_uf(uf, length(s), sys.call(), warn = FALSE)))
   }
   check_no_uf(uf, tipo, sys.call())
   apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])

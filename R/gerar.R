@@ -77,7 +77,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     )
   }
   if (tipo == "ie") {
-    return(draw_ie_numbers(n, check_ie_uf(uf, 1L, sys.call()), formatado, arrow))
+    return(draw_ie_numbers(n, check_ie_state(uf, sys.call()), formatado, arrow))
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_base
   if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())

@@ -109,9 +109,20 @@ ie_states <- data.frame(
 )
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
-# all, or one per element. A single unknown state is an error; in a vector,
-# an unknown or missing state (NA) makes its element no document.
-check_ie_uf <- function(uf, n, call) {
+# all, or one per element. A single unknown state is an error, and so is a
+# `uf` of another length; in a vector, an element whose state is unknown or
+# missing is no document, and one warning (unless `warn` is FALSE, for a
+# function that reads `uf` twice) says how many there are.
+check_ie_uf <- function(uf, n, call, warn = TRUE) {
+  if ((is.character(uf) || is.factor(uf)) && !length(uf) %in% c(1L, n)) {
+    quintarel_abort(
+      gettextf(
+        "`uf` has %s values and `x` has %s: `uf` must be one state for every value of `x`, or a state for each value.", # nolint: line_length_linter.
+        format(length(uf), scientific = FALSE), format(n, scientific = FALSE)
+      ),
+      "quintarel_error_uf", call
+    )
+  }
   code <- ie_state_codes(uf, n)
   if (is.null(code) || (length(code) == 1L && is.na(code))) {
     quintarel_abort(
@@ -121,7 +132,40 @@ check_ie_uf <- function(uf, n, call) {
       "quintarel_error_uf", call
     )
   }
+  if (warn && anyNA(code)) warn_unknown_states(uf, which(is.na(code)), call)
   code
+}
+
+# The one state of doc_gerar(), whose rule every number drawn follows.
+check_ie_state <- function(uf, call) {
+  code <- if ((is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    state_codes(as.character(uf))
+  }
+  if (is.null(code) || is.na(code)) {
+    quintarel_abort(
+      gettext(
+        "`uf` must be given for `tipo = \"ie\"`: the abbreviation of one of the 27 states, such as \"SP\", whose rule the numbers follow." # nolint: line_length_linter.
+      ),
+      "quintarel_error_uf", call
+    )
+  }
+  code
+}
+
+# The one warning for the elements `bad` of a state column `uf` that name
+# no state: how many, and the first few values.
+warn_unknown_states <- function(uf, bad, call) {
+  values <- unique(as.character(uf[bad]))
+  shown <- ifelse(is.na(values), "NA", encodeString(values, quote = "\""))
+  shown <- paste(c(utils::head(shown, 5L), if (length(shown) > 5L) "..."), collapse = ", ")
+  count <- length(bad)
+  message <- sprintf(
+    ngettext(count, "%s value of `uf` is no state (%s), and its row gets no answer.",
+             "%s values of `uf` are no state (%s), and their rows get no answer."),
+    format(count, scientific = FALSE), shown
+  )
+  warning(warningCondition(message, class = c("quintarel_warning_uf", "quintarel_warning"),
+                           call = call))
 }
 
 # The rows of `ie_states` of `uf`, text or factor, one state or `n`; NULL
@@ -134,13 +178,20 @@ ie_state_codes <- function(uf, n) {
 }
 
 # The rows of `ie_states` of the texts `uf`, NA for no state. States
-# written in upper case are matched at once; only the others are folded.
+# written in upper case are matched at once; only the others are read again,
+# each distinct one once, with blanks trimmed and in any case.
 state_codes <- function(uf) {
   code <- match(uf, ie_states$uf)
-  other <- which(is.na(code))
-  other <- other[!is.na(uf[other])]
-  fold <- other[names_in(uf[other], "^[A-Za-z]{2}$", ie_states$uf, toupper)]
-  code[fold] <- match(toupper(uf[fold]), ie_states$uf)
+  other <- which(is.na(code) & !is.na(uf))
+  if (length(other) > 0L) {
+    values <- uf[other]
+    distinct <- unique(values)
+    fold <- function(v) toupper(trimws(v))
+    known <- names_in(distinct, "^[[:space:]]*[A-Za-z]{2}[[:space:]]*$", ie_states$uf, fold)
+    rows <- rep(NA_integer_, length(distinct))
+    rows[known] <- match(fold(distinct[known]), ie_states$uf)
+    code[other] <- rows[match(values, distinct)]
+  }
   code
 }
 

@@ -43,9 +43,11 @@ test_that("an unknown or missing state: an error alone, no document in a column"
                class = "quintarel_error_uf")
   expect_error(doc_validar("11144477735", "cpf", uf = "SP"), class = "quintarel_error_uf")
   x <- c(a = "110.042.490.114", b = "110.042.490.114", c = "062.307.904/0081")
-  expect_identical(doc_validar(x, "ie", uf = c("SP", NA, "xx")), c(a = TRUE, b = FALSE, c = FALSE))
-  expect_identical(doc_diagnosticar(x, "ie", uf = c("SP", NA, "MG"))$erros, c(0L, 3L, 0L))
-  expect_identical(doc_formatar(x, "ie", uf = factor(c("SP", NA, "MG"))),
+  expect_identical(suppressWarnings(doc_validar(x, "ie", uf = c("SP", NA, "xx"))),
+                   c(a = TRUE, b = FALSE, c = FALSE))
+  expect_identical(suppressWarnings(doc_diagnosticar(x, "ie", uf = c("SP", NA, "MG")))$erros,
+                   c(0L, 3L, 0L))
+  expect_identical(suppressWarnings(doc_formatar(x, "ie", uf = factor(c("SP", NA, "MG")))),
                    c(a = "110.042.490.114", b = NA, c = "062.307.904/0081"))
   expect_snapshot(doc_validar("1", "ie", uf = "XX"), error = TRUE)
 })
@@ -166,4 +168,55 @@ test_that("RO's old form and TO's 9 digits keep their form through every text fu
   # A 13-digit SP text is no number: no canonical form, no completion.
   expect_identical(doc_normalizar("0110042490114", "ie", uf = "SP"), NA_character_)
   expect_identical(doc_completar("0110042490114", "ie", uf = "SP"), NA_character_)
+})
+
+test_that("the state column is read trimmed and in any case; other values warn once", {
+  x <- c("110.042.490.114", "062.307.904/0081", "110.042.490.114", "1234567-48", "110042490114")
+  uf <- c("SP ", " mg", "São Paulo", "\tba\n", "")
+  sp_mg_ba <- c("SP", "MG", "SP", "BA", "SP")
+  unknown <- c(3L, 5L)
+  answers <- list(
+    validar = function(u) doc_validar(x, "ie", uf = u),
+    erros = function(u) doc_diagnosticar(x, "ie", uf = u)$erros,
+    normalizar = function(u) doc_normalizar(x, "ie", uf = u),
+    formatar = function(u) doc_formatar(x, "ie", uf = u),
+    completar = function(u) doc_completar(x, "ie", uf = u),
+    arrow = function(u) nanoarrow::convert_array(
+      doc_normalizar(nanoarrow::as_nanoarrow_array(x), "ie", uf = u)
+    )
+  )
+  none <- list(validar = FALSE, erros = 3L, normalizar = NA_character_,
+               formatar = NA_character_, completar = NA_character_, arrow = NA_character_)
+  for (f in names(answers)) {
+    want <- answers[[f]](sp_mg_ba)
+    want[unknown] <- none[[f]]
+    for (u in list(uf, factor(uf))) {
+      warnings <- 0L
+      got <- withCallingHandlers(answers[[f]](u), quintarel_warning_uf = function(w) {
+        warnings <<- warnings + 1L
+        invokeRestart("muffleWarning")
+      })
+      expect_identical(got, want, label = f)
+      expect_identical(warnings, 1L, label = f)
+    }
+  }
+  many <- c("Sao Paulo", "Minas", NA, "XX", "", "sp", "Bahia", "Minas", "Ceara")
+  expect_snapshot(doc_validar(rep("110042490114", 9), "ie", uf = many))
+  expect_snapshot(doc_validar(c("110042490114", "1"), "ie", uf = c("sp", NA)))
+  # A state column of known states warns of nothing.
+  expect_no_warning(doc_validar(x, "ie", uf = sp_mg_ba))
+})
+
+test_that("a `uf` of another length than `x`, or none for doc_gerar(), says what it must be", {
+  expect_snapshot(doc_validar(c("1", "2", "3"), "ie", uf = c("SP", "MG")), error = TRUE)
+  expect_error(doc_normalizar(character(0), "ie", uf = c("SP", "MG")),
+               class = "quintarel_error_uf")
+  # One state given alone is one state for every value: an unknown one is an error.
+  expect_error(doc_validar(c("1", "2"), "ie", uf = " xx "), class = "quintarel_error_uf")
+  expect_error(doc_validar("1", "ie", uf = NA_character_), class = "quintarel_error_uf")
+  expect_identical(doc_validar(c("110042490114", "1"), "ie", uf = " sp "), c(TRUE, FALSE))
+  expect_snapshot(doc_gerar(2, "ie"), error = TRUE)
+  expect_error(doc_gerar(2, "ie", uf = c("SP", "MG")), class = "quintarel_error_uf")
+  expect_error(doc_gerar(2, "ie", uf = "São Paulo"), class = "quintarel_error_uf")
+  expect_identical(nchar(doc_gerar(2, "ie", uf = "sp ")), c(12L, 12L))
 })
