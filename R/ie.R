@@ -3,8 +3,13 @@
 #' `tipo = "ie"` reads the state registration that sits beside a CNPJ in
 #' fiscal data. Each state has its own rule, so every function that takes it
 #' also takes `uf`: one state for all values, or a vector of states as long
-#' as `x` (a register's state column), in any case. The values are grouped
-#' by state and each group is read once.
+#' as `x` (a register's state column), in any case and with blanks around it
+#' trimmed (`"SP "`, `" sp"`). The values are grouped by state and each group
+#' is read once. A single unknown state is an error, and so is a `uf` of
+#' another length than `x`; in a state column, a value that is no state
+#' (`"São Paulo"`, `NA`, `""`) gives its row no answer (`FALSE`, status 3,
+#' `NA`), and one warning of class `quintarel_warning_uf` says how many rows
+#' and shows the first few such values.
 #'
 #' | UF | Digits | Checks | Prefix | Mask |
 #' |---|---|---|---|---|
@@ -29,7 +34,7 @@
 #' | RJ | 8 | 1 | | `00.000.00-0` |
 #' | RN | 9 or 10 | 1 | 20 | `00.000.000-0`, `00.0.000.000-0` |
 #' | RS | 10 | 1 | | `000/0000000` |
-#' | RO | 14, or the old 9 | 1 | | `0000000000000-0` |
+#' | RO | 14, or the old 9 | 1 | | `0000000000000-0`, `000.00000-0` |
 #' | RR | 9 | 1 | 24 | `00000000-0` |
 #' | SC | 9 | 1 | | `000.000.000` |
 #' | SP | 12, or `P` and 12 (produtor rural, 1 check) | 2 || `000.000.000.000`, `P-00000000.0/000` |
@@ -39,12 +44,25 @@
 #' A state without a mask here is written in its bare digits. Numbers read
 #' with leading zeros, like every kind; a state's shorter form is the longer
 #' one with leading zeros where the rules make them the same number (BA,
-#' RN, MT), so the canonical text of a BA number has 9 digits. TO's 9-digit
-#' form is an 11-digit text starting with 00 whose positions 3 and 4 are
-#' not a holder type; RO's old form (municipality, company, check digit,
-#' the check over the company's 5 digits only) is a 14-digit text starting
-#' with five zeros. SP's produtor rural number keeps its `P`; its last three
-#' digits are not checked.
+#' RN, MT), so the canonical text of a BA number has 9 digits.
+#'
+#' RO and TO have two forms with rules of their own, and the length of the
+#' text names the form, so that a base never has two check digits. In RO a
+#' text of 9 digits is the old form (municipality, company, check digit, the
+#' check over the company's 5 digits only), and any other text the current
+#' one of 14 digits, read with leading zeros: `"101625213"` validates and
+#' `"101625219"` does not, and `"00000563293781"` validates and
+#' `"00000563293784"` does not. In TO a text of up to 9 digits is the 9-digit
+#' form, and one of 10 or 11 digits the 11-digit form: `"030546370"`
+#' validates and `"030546372"` does not. Both short forms keep their 9
+#' digits in the canonical text. A number (double, `integer64`, an Arrow
+#' number) has lost its leading zeros and cannot tell its form: in RO it is
+#' read in the current form (101625219 validates, 101625213 does not), in TO
+#' in the form of its count of digits. When completing, a base has one value
+#' fewer than its form: in RO a text of 8 or 9 values completes the old form.
+#' SP's produtor rural number keeps its `P`; its last three digits are not
+#' checked. A text of 13 digits is no SP number: SP's numbers have 12 digits,
+#' or `P` and 12.
 #'
 #' Where the sources disagree, the reading chosen is the one the state's
 #' published roteiro supports, else the one most independent validators
@@ -63,8 +81,10 @@
 #' `estrito` does not apply to Inscrição Estadual: several states have
 #' forms of different lengths, read as the longest one with leading zeros.
 #'
-#' A changed digit always fails a state's check digit when it is itself a
-#' check digit; a changed base digit can keep it where the rule maps two
+#' A base has one check digit in every state (SP's produtor rural aside,
+#' whose last digits are not checked): a changed digit always fails a
+#' state's check digit when it is itself a check digit; a changed base digit
+#' can keep it where the rule maps two
 #' remainders to one digit (every "11 minus the remainder" state), where a
 #' digit is not checked (TO's positions 3 and 4, SP produtor rural's last
 #' three, RO's old municipality) or, in RR, where the sum is taken mod 9.
@@ -74,6 +94,8 @@
 #'             uf = c("SP", "sp", "MG"))
 #' doc_diagnosticar(c("1234567-48", "1234567-49"), "ie", uf = "BA")
 #' doc_formatar("0623079040081", "ie", uf = "MG")
+#' doc_validar(c("101.62521-3", "101625219", "00000563293781"), "ie", uf = "RO")
+#' doc_validar(c("110042490114", "110042490114"), "ie", uf = c("SP ", " sp"))
 #' @name quintarel-ie
 #' @concept validate
 NULL
@@ -164,8 +186,9 @@ warn_unknown_states <- function(uf, bad, call) {
              "%s values of `uf` are no state (%s), and their rows get no answer."),
     format(count, scientific = FALSE), shown
   )
-  warning(warningCondition(message, class = c("quintarel_warning_uf", "quintarel_warning"),
-                           call = call))
+  condition <- warningCondition(message, class = c("quintarel_warning_uf", "quintarel_warning"),
+                                call = call)
+  warning(condition)
 }
 
 # The rows of `ie_states` of `uf`, text or factor, one state or `n`; NULL

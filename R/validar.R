@@ -53,11 +53,13 @@
 #'   `"cnj"`, `"caepf"` or `"ie"`. See [quintarel-tipos] for their sizes,
 #'   masks and rules.
 #' @param uf For `tipo = "ie"` only: the state of the values, the
-#'   abbreviation of one of the 27 states in any case (`"SP"`, `"sp"`), or a
-#'   character vector (or factor) of them as long as `x`, such as a
-#'   register's state column. A single unknown state is an error; in a
-#'   vector, an element whose state is missing or unknown is no document
-#'   (`FALSE`, status 3, `NA`). See [quintarel-ie].
+#'   abbreviation of one of the 27 states in any case and with blanks around
+#'   it trimmed (`"SP"`, `" sp"`), or a character vector (or factor) of them
+#'   as long as `x`, such as a register's state column. A single unknown
+#'   state is an error, and so is a vector of another length; in a vector,
+#'   an element whose state is missing or unknown is no document (`FALSE`,
+#'   status 3, `NA`), and one warning says how many there are. See
+#'   [quintarel-ie].
 #' @param estrito `FALSE` (the default) to read a text with fewer values
 #'   than the kind with leading zeros; `TRUE` to make such a text no
 #'   document (see Strict reading). Numbers are always widened.

@@ -20,11 +20,13 @@ alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"
 masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the
-abbreviation of one of the 27 states in any case (\code{"SP"}, \code{"sp"}), or a
-character vector (or factor) of them as long as \code{x}, such as a
-register's state column. A single unknown state is an error; in a
-vector, an element whose state is missing or unknown is no document
-(\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
+abbreviation of one of the 27 states in any case and with blanks around
+it trimmed (\code{"SP"}, \code{" sp"}), or a character vector (or factor) of them
+as long as \code{x}, such as a register's state column. A single unknown
+state is an error, and so is a vector of another length; in a vector,
+an element whose state is missing or unknown is no document (\code{FALSE},
+status 3, \code{NA}), and one warning says how many there are. See
+\link{quintarel-ie}.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer values
 than the kind with leading zeros; \code{TRUE} to make such a text no
