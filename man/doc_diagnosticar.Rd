@@ -72,7 +72,8 @@ ASCII, a mask character, a negative, fractional or infinite number,
 fewer than two values, fewer values than the kind when read strictly,
 all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 título whose state code is not 01 to 28, an Inscrição Estadual without
-its state's prefix or of an unknown state, or a number (double or
+its state's prefix or of an unknown state (or a 13-digit text for SP,
+whose produtor rural number opens with its P), or a number (double or
 \code{integer64}) of a kind too long for one (certidão, CNJ). \cr
 }
 }
