@@ -35,7 +35,7 @@
 #' @concept cnpj parts
 #' @export
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
-  estrito <- check_flag(estrito, "estrito")
+  estrito <- check_estrito_of(estrito, "cnpj")
   coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
     return(arrow_texts(x, sys.call(), coluna, function(a) {
