@@ -28,9 +28,10 @@
 #' register that has the full numbers with one that was published masked.
 #' A masked value cannot be checked: its check digits are hidden. Any other
 #' text with an asterisk, such as another kind's mask, gives `NA`, and so
-#' does a text masked with any other mask character (`"###.444.777-##"`,
-#' full-width asterisks, bullets): its hidden digits are not known, and its
-#' kept digits must not be taken for a document.
+#' does a text masked with any other mask character or look-alike
+#' (`"###.444.777-##"`, full-width or small asterisks, bullets, a
+#' multiplication sign): its hidden digits are not known, and its kept
+#' digits must not be taken for a document.
 #'
 #' On Arrow input the answer is Arrow text, written without R strings (see
 #' [quintarel-arrow]): making R strings is what costs on a large register, 24

@@ -161,14 +161,14 @@ string_bytes <- function(array, format) {
        valid = valid)
 }
 
-# What each byte is to the reading rule: 0 punctuation (NUL included),
+# What each byte is to the reading rule: 0 a separator (NUL included),
 # 1 a digit, 2 a letter, 3 a mask character, 4 a byte outside ASCII. Made
 # on each call: the mask characters are read with the package's data.
 byte_kinds <- function() {
   k <- integer(256)
   k[48:57 + 1L] <- 1L
   k[c(65:90, 97:122) + 1L] <- 2L
-  k[mask_characters[mask_characters < 128L] + 1L] <- 3L
+  k[mask_characters + 1L] <- 3L
   k[128:255 + 1L] <- 4L
   k
 }

@@ -328,7 +328,7 @@ arrow_by_column <- function(x, coluna, routine, empty, call) {
 check_released <- function(x, call, what = "stream") {
   if (!nanoarrow::nanoarrow_pointer_is_valid(x)) {
     message <- if (what == "stream") {
-      gettext("Invalid Arrow stream: it has been released.")
+      gettext("Invalid Arrow stream: it has been read or released. A stream is read once: make it again to read its data again, or give an array or a nanoarrow vctr, which can be read many times.") # nolint: line_length_linter.
     } else {
       gettext("Invalid Arrow array: it has been released.")
     }

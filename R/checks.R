@@ -6,22 +6,93 @@ quintarel_abort <- function(message, class, call) {
   stop(condition)
 }
 
-# `accepted` is the kinds the function takes, which its message lists.
+# `accepted` is the kinds the function takes, which its message lists; a
+# name close to one of them is offered. The kind returned is the name the
+# routines know.
 check_tipo <- function(tipo, call = sys.call(-1), accepted = kinds) {
-  if (!is_kind_name(tipo, accepted)) {
+  kind <- kind_name(tipo)
+  if (!kind %in% accepted) {
     quintarel_abort(
-      gettextf("`tipo` must be one of %s.", paste0('"', accepted, '"', collapse = ", ")),
+      paste(c(gettextf("`tipo` must be one of %s.", paste0('"', accepted, '"', collapse = ", ")),
+              did_you_mean(tipo, accepted)), collapse = " "),
       "quintarel_error_tipo", call
     )
   }
-  tolower(tipo)
+  kind
 }
 
-# Matched byte by byte first: tolower() fails on text that is not valid in
-# its encoding, and a kind name is plain ASCII anyway.
-is_kind_name <- function(tipo, accepted = kinds) {
-  is.character(tipo) && length(tipo) == 1L && !is.na(tipo) &&
-    grepl(kind_name_pattern, tipo, useBytes = TRUE) && tolower(tipo) %in% accepted
+is_kind_name <- function(tipo, accepted = kinds) kind_name(tipo) %in% accepted
+
+# The accented spellings of the kinds' names, as the help writes them.
+kind_spellings <- c("t\u00edtulo" = "titulo", "certid\u00e3o" = "certidao")
+
+# The kind a single text names, in any case, as the routines know it: its
+# ASCII name, or an accented spelling. NA for anything else, such as text
+# that is not valid in its encoding. ASCII names are matched byte by byte
+# first: tolower() fails on text that is not valid in its encoding.
+kind_name <- function(tipo) {
+  if (!is_single_text(tipo)) {
+    return(NA_character_)
+  }
+  if (grepl(kind_name_pattern, tipo, useBytes = TRUE)) {
+    return(kinds[match(tolower(tipo), kinds)])
+  }
+  unname(kind_spellings[fold_case(short_utf8(tipo))])
+}
+
+is_single_text <- function(x) is.character(x) && length(x) == 1L && !is.na(x)
+
+# A short text (a name) as UTF-8, when it is in a known encoding and valid
+# in it; NA otherwise.
+short_utf8 <- function(s) {
+  if (Encoding(s) == "bytes" || nchar(s, type = "bytes") > 20L) {
+    return(NA_character_)
+  }
+  u <- tryCatch(enc2utf8(s), error = function(e) NA_character_)
+  if (is.na(u) || !validUTF8(u)) NA_character_ else u
+}
+
+# Lower case of a UTF-8 text of ASCII letters and the accented letters of
+# the kinds' spellings, whatever the session's locale.
+fold_case <- function(s) {
+  chartr("ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00cd\u00c3", "abcdefghijklmnopqrstuvwxyz\u00ed\u00e3", s)
+}
+
+# The sentence that offers the names of `accepted` closest to the text
+# `given`, or none when no name is close: one edit (a letter missing, added,
+# changed, or two neighbours swapped) for a name of up to five letters, two
+# for a longer one. Accents and case do not count.
+did_you_mean <- function(given, accepted) {
+  s <- if (is_single_text(given)) short_utf8(given) else NA_character_
+  if (is.na(s)) {
+    return(character())
+  }
+  d <- edit_distances(chartr("\u00ed\u00e3", "ia", fold_case(s)), accepted)
+  close <- d > 0 & d <= ifelse(nchar(accepted) <= 5L, 1, 2)
+  if (!any(close)) {
+    return(character())
+  }
+  offered <- accepted[close][order(d[close])]
+  sprintf(ngettext(length(offered), "Did you mean %s?", "Did you mean one of %s?"),
+          paste0('"', offered, '"', collapse = ", "))
+}
+
+# The edits that make `a` into each of `b`: letters deleted, inserted or
+# changed, and a swap of two neighbours counted as one.
+edit_distances <- function(a, b) {
+  d <- drop(utils::adist(a, b))
+  d[d == 2 & vapply(b, swapped_once, NA, a = a)] <- 1
+  d
+}
+
+swapped_once <- function(a, b) {
+  a <- strsplit(a, "", fixed = TRUE)[[1L]]
+  b <- strsplit(b, "", fixed = TRUE)[[1L]]
+  if (length(a) != length(b)) {
+    return(FALSE)
+  }
+  k <- which(a != b)
+  length(k) == 2L && k[2L] == k[1L] + 1L && a[k[1L]] == b[k[2L]] && a[k[2L]] == b[k[1L]]
 }
 
 # The kind argument of the validation routine: the kind name, and the
@@ -138,6 +209,21 @@ check_flag <- function(value, arg, call = sys.call(-1)) {
     )
   }
   value
+}
+
+# `estrito` of a function that reads one kind only (`kind`, "cpf" or
+# "cnpj"): a kind name given there, as if the function took `tipo`, is told
+# so.
+check_estrito_of <- function(estrito, kind, call = sys.call(-1)) {
+  if (is_kind_name(estrito)) {
+    message <- if (kind == "cnpj") {
+      gettextf("`estrito` must be a single `TRUE` or `FALSE`, not the kind name \"%s\": this function reads CNPJs only, and takes no `tipo`.", estrito) # nolint: line_length_linter.
+    } else {
+      gettextf("`estrito` must be a single `TRUE` or `FALSE`, not the kind name \"%s\": this function reads CPFs only, and takes no `tipo`.", estrito) # nolint: line_length_linter.
+    }
+    quintarel_abort(message, "quintarel_error_estrito", call)
+  }
+  check_flag(estrito, "estrito", call)
 }
 
 # The result of a function with `names(x)` as its only attribute besides

@@ -35,7 +35,7 @@
 #' @concept cnpj parts
 #' @export
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
-  estrito <- check_flag(estrito, "estrito")
+  estrito <- check_estrito_of(estrito, "cnpj")
   coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
     return(arrow_texts(x, sys.call(), coluna, function(a) {
@@ -67,7 +67,7 @@ doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
 #' part gets leading zeros: the open data is often read as numbers, so the
 #' root `191` means `"00000191"`, the establishment `1` means `"0001"` and
 #' the check digits `1` mean `"01"`. A text is read like [doc_validar()]
-#' reads a value: punctuation is skipped (`"11.222.333"`), and lower-case
+#' reads a value: separators are skipped (`"11.222.333"`), and lower-case
 #' letters, allowed in `basico` and `ordem` (alphanumeric CNPJ), are written
 #' in upper case. Check digits are always digits.
 #'
@@ -147,10 +147,10 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
 
 # The canonical text of a part of `width` positions, with its leading
 # zeros; NA when it is missing, empty, longer than `width` or no part of a
-# document (a mask character, a letter or digit outside ASCII). A text keeps
-# the zeros it was written with, and its letters, in upper case: a part is
-# no whole CNPJ, so the rule on letters where check digits stand is not
-# its own (a root may end in letters).
+# document (a mask character, a character outside ASCII that is no
+# separator). A text keeps the zeros it was written with, and its letters,
+# in upper case: a part is no whole CNPJ, so the rule on letters where
+# check digits stand is not its own (a root may end in letters).
 cnpj_part <- function(p, width) {
   if (is.character(p) || is.factor(p)) {
     p <- as.character(p)

@@ -32,8 +32,8 @@
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
 #'   value, or one that cannot be the kind (more values than the kind, a
-#'   letter outside a CNPJ or in its check digits, a letter or digit outside
-#'   ASCII, a mask character, no value at all or, read strictly, fewer values
+#'   letter outside a CNPJ or in its check digits, a character outside
+#'   ASCII that is no separator, a mask character, no value at all or, read strictly, fewer values
 #'   than the kind, a negative, fractional or infinite number).
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))

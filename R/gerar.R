@@ -112,6 +112,11 @@ draw_valid <- function(n, tipo, draw, letters, uf = NULL) {
 # numbers of the kind, written four digits at a time into the array's data
 # buffer (see R/arrow-texto.R): R makes no string at all.
 number_texts_array <- function(x, tipo, formatado) {
+  # With n = 0 nothing is drawn, and a kind drawn as texts (too long for a
+  # double) is left with an empty double.
+  if (length(x) == 0L) {
+    return(nanoarrow::as_nanoarrow_array(character()))
+  }
   size <- kind_size[[tipo]]
   b <- text_block(rep(TRUE, length(x)), number_digits(x, size), size)
   if (formatado) b <- masked_block(b, kind_mask[[tipo]])

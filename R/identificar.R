@@ -52,16 +52,19 @@ doc_identificar <- function(x, tipos = c("cpf", "cnpj"), estrito = FALSE, coluna
   with_names_of(out, x)
 }
 
+# The kinds `tipos` names, as the routines know them; a name that is none
+# of them is an error that offers the closest names.
 check_tipos <- function(tipos, call = sys.call(-1)) {
-  if (!is.character(tipos) || length(tipos) == 0L ||
-      !all(names_in(tipos, kind_name_pattern, identifiable_kinds, tolower))) {
+  named <- if (is.character(tipos)) vapply(tipos, kind_name, "", USE.NAMES = FALSE)
+  if (length(named) == 0L || !all(named %in% identifiable_kinds)) {
+    wrong <- tipos[!named %in% identifiable_kinds]
     quintarel_abort(
-      gettextf(
+      paste(c(gettextf(
         "`tipos` must name one or more of %s.",
         paste0('"', identifiable_kinds, '"', collapse = ", ")
-      ),
+      ), if (length(wrong)) did_you_mean(wrong[[1L]], identifiable_kinds)), collapse = " "),
       "quintarel_error_tipos", call
     )
   }
-  unique(tolower(tipos))
+  unique(named)
 }

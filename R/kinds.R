@@ -1,7 +1,10 @@
 #' Document kinds
 #'
 #' Every function that reads document values takes the kind in `tipo`, in
-#' any case. The kinds and their facts:
+#' any case; the título and the certidão also by their accented names
+#' (`"título"`, `"certidão"`, `"TÍTULO"`). A name that is no kind is an
+#' error that offers the kinds closest to it (`"cpnj"`: did you mean
+#' `"cnpj"`?). The kinds and their facts:
 #'
 #' | `tipo` | Document | Size | Base | Usual mask | Checks |
 #' |---|---|---|---|---|---|

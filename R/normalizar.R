@@ -8,10 +8,11 @@
 #' compared, counted and joined.
 #'
 #' A text is read like [doc_validar()] reads it: its values are its digits
-#' and, for a CNPJ, its letters; punctuation, spaces and other characters
-#' are skipped, so `"012.345.678-90"` and `"01234567890"` are the same CPF,
-#' and lower-case letters of a CNPJ are written in upper case. A letter or
-#' digit outside ASCII, a mask character (such as the asterisks of
+#' and, for a CNPJ, its letters; separators (punctuation, spaces, dashes:
+#' see the section "Separators" of [doc_validar()]) are skipped, so
+#' `"012.345.678-90"` and `"01234567890"` are the same CPF, and lower-case
+#' letters of a CNPJ are written in upper case. A character outside ASCII
+#' that is no separator, a mask character (such as the asterisks of
 #' `"***.444.777-**"`) and a letter where the check digits of a CNPJ stand
 #' make the text no document. The size of each kind is 11 for a CPF or PIS,
 #' 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with `estrito = TRUE` a text
@@ -82,8 +83,8 @@ normalize <- function(x, tipo, call, estrito = FALSE, uf = NULL, coluna = NULL) 
 
 # The values of each text as the routines read them: ASCII digits and
 # letters, byte by byte, so that no encoding changes what is seen; a text
-# holding a letter or digit outside ASCII or a mask character is no
-# document, and so is a CNPJ with a letter where its check digits stand.
+# holding a mask character or a character outside ASCII that is no
+# separator is no document, and so is a CNPJ with a letter where its check digits stand.
 normalize_text <- function(x, size, letters, strict = FALSE) {
   s <- value_text(x)
   bad <- !nzchar(s) | refused_text(x) | (strict & nchar(s, type = "bytes") < size)
@@ -103,15 +104,15 @@ normalize_text <- function(x, size, letters, strict = FALSE) {
 value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
 
 # TRUE for a text that is no document whatever its values: one that holds
-# a mask character, or a letter or a number outside ASCII (Unicode
-# categories L and N). Outside ASCII a text is read in a known encoding:
-# UTF-8 when marked so or unmarked in a UTF-8 session, latin1 when marked
-# latin1; a text marked "bytes" or not valid in its encoding is read byte
-# by byte, and has none. The tables of code points are the ones the C++
-# reading uses (tools/unicode-table.R).
+# a mask character, or a character outside ASCII that is no separator (the
+# separators outside ASCII are the Unicode spaces and dashes and a few
+# more, the table the C++ reading uses: tools/unicode-table.R). Outside
+# ASCII a text is read in a known encoding: UTF-8 when marked so or
+# unmarked in a UTF-8 session, latin1 when marked latin1; in a text marked
+# "bytes", unmarked in another session or not valid in its encoding no byte
+# from 0x80 up can be known to be a separator, and one refuses the text.
 refused_text <- function(x) {
-  ascii_masks <- mask_characters[mask_characters < 128L]
-  pattern <- paste0("[", paste0("\\x", sprintf("%02x", ascii_masks), collapse = ""), "]")
+  pattern <- paste0("[", paste0("\\x", sprintf("%02x", mask_characters), collapse = ""), "]")
   out <- !is.na(x) & grepl(pattern, x, perl = TRUE, useBytes = TRUE)
   high <- which(!out & !is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
   if (length(high) == 0L) {
@@ -121,15 +122,15 @@ refused_text <- function(x) {
   enc <- Encoding(s)
   utf8 <- (enc == "UTF-8" | (enc == "unknown" & l10n_info()[["UTF-8"]])) & validUTF8(s)
   latin1 <- enc == "latin1"
-  table <- unicode_letters_numbers
+  table <- unicode_separators
   out[high] <- vapply(seq_along(s), function(k) {
     if (!utf8[k] && !latin1[k]) {
-      return(FALSE)
+      return(TRUE)
     }
     cp <- if (utf8[k]) utf8ToInt(s[k]) else as.integer(charToRaw(s[k]))
     cp <- cp[cp >= 128L]
     at <- findInterval(cp, table$first)
-    any(at > 0L & cp <= table$last[pmax(at, 1L)]) || any(cp %in% mask_characters)
+    !all(at > 0L & cp <= table$last[pmax(at, 1L)])
   }, logical(1))
   out
 }

@@ -42,7 +42,7 @@
 #' @concept fiscal region
 #' @export
 doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
-  estrito <- check_flag(estrito, "estrito")
+  estrito <- check_estrito_of(estrito, "cpf")
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
   y <- values_of(x, sys.call())
   s <- doc_normalizar(y, "cpf", estrito = estrito)

@@ -4,21 +4,16 @@
 #' kind `tipo`.
 #'
 #' A value is read by its values: its digits and, for a CNPJ, its letters.
-#' Punctuation, spaces and other characters are skipped, so
-#' `"111.444.777-35"` and `"11144477735"` are the same CPF. A value with
+#' Separators are skipped, so `"111.444.777-35"` and `"11144477735"` are the
+#' same CPF (see "Separators" below). A value with
 #' fewer values than the kind is read with leading zeros, as a number that
 #' lost them. A value is invalid when a check digit is wrong, and also when
 #' it is missing, has more values than the kind, holds a letter (except in a
-#' CNPJ, whose letters are A to Z), holds a letter or digit outside ASCII
-#' (such as é, Ç or a full-width digit), is a negative, fractional or
-#' infinite number, has fewer than two values, or has all its values equal;
-#' a CNS is also invalid when its first digit is not 1 or 2 (definitive
-#' cards) or 7, 8 or 9 (provisional ones). Characters outside ASCII that are
-#' not letters or digits (a no-break space, a dash, curly quotes) are
-#' skipped like punctuation. A text is read as UTF-8 when it is marked so or
-#' unmarked in a UTF-8 session, as latin1 when marked latin1; a text marked
-#' `"bytes"`, or not valid in its encoding, is read byte by byte, every byte
-#' outside ASCII skipped.
+#' CNPJ, whose letters are A to Z), holds a character outside ASCII that is
+#' no separator (such as é, Ç, a full-width digit or a small asterisk), is a
+#' negative, fractional or infinite number, has fewer than two values, or
+#' has all its values equal; a CNS is also invalid when its first digit is
+#' not 1 or 2 (definitive cards) or 7, 8 or 9 (provisional ones).
 #'
 #' Values all equal are judged as they are written, before the leading
 #' zeros are added: `"22"` is invalid for every kind, although
@@ -26,12 +21,41 @@
 #'
 #' A text that holds a mask character is no document: publications hide
 #' digits behind one, as in `"***.444.777-**"`, and the digits left in view
-#' must not pass for a short document. The mask characters are `*` and `#`
-#' and, outside ASCII, the full-width asterisk and number sign (U+FF0A,
-#' U+FF03), the asterisk operator (U+2217), the bullet (U+2022) and the
-#' black circle (U+25CF). The check digits of a CNPJ are digits in both of
-#' its forms: a letter where they stand (as in `"NULL"`, read as
+#' must not pass for a short document. The mask characters are `*` and `#`;
+#' outside ASCII every character that is no separator makes a text no
+#' document, and so do the look-alikes of the mask characters (the
+#' full-width and small asterisks, the bullet, the multiplication sign, the
+#' middle dot...). The check digits of a CNPJ are digits in both of its
+#' forms: a letter where they stand (as in `"NULL"`, read as
 #' `"0000000000NULL"`) makes the text no CNPJ.
+#'
+#' @section Separators:
+#' The characters a document may carry besides its values are a short list,
+#' the same for every function of the package and every form of input:
+#' * every ASCII character but the digits, the letters and the mask
+#'   characters `*` and `#`: punctuation, the space and the control
+#'   characters;
+#' * the Unicode spaces (category Zs: the no-break space U+00A0, the thin
+#'   space U+2009, the narrow no-break space U+202F, the ideographic space
+#'   U+3000...);
+#' * the Unicode dashes (category Pd: the hyphen U+2010, the en and em dashes
+#'   U+2013 and U+2014, the full-width hyphen-minus U+FF0D...) and the minus
+#'   sign U+2212, which typesetting makes of a hyphen;
+#' * the full-width full stop, solidus and comma (U+FF0E, U+FF0F, U+FF0C).
+#'
+#' Any other character outside ASCII makes a text no document: a letter or
+#' a digit, since no kind writes one, and any other symbol (a curly quote, a
+#' degree sign, a small asterisk, a multiplication sign), since it may stand
+#' for hidden digits. A list of mask characters can never be complete; this
+#' list of separators is.
+#'
+#' A text is read as UTF-8 when it is marked so or unmarked in a UTF-8
+#' session, as latin1 when marked latin1 (where only the no-break space
+#' 0xA0 is a separator outside ASCII). In a text marked `"bytes"`, unmarked
+#' in a session that is not UTF-8, or not valid in its encoding, no byte
+#' from 0x80 up can be known to be a separator: one makes the text no
+#' document. Mark such text with its encoding (`Encoding()`, `iconv()`) to
+#' read it.
 #'
 #' @section Strict reading:
 #' By default a text with fewer values than the kind is read with leading
@@ -83,7 +107,7 @@
 #' doc_validar("034.567.892/001-07", tipo = "caepf")
 #' doc_validar(c("110.042.490.114", "062.307.904/0081", "062.307.904/0082"), "ie",
 #'             uf = c("SP", "MG", "MG"))
-#' # An accented letter is no digit; a no-break space and a dash are punctuation.
+#' # An accented letter is no digit; a no-break space and a dash are separators.
 #' doc_validar(c(paste0("1114447773", intToUtf8(0xe9), "5"),
 #'               paste0("111", intToUtf8(0xa0), "444.777", intToUtf8(0x2013), "35")))
 #' # A published mask is no document; nor is a text missing a digit, read strictly.

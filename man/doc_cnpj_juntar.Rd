@@ -38,7 +38,7 @@ Each part may be text or a number. A number, or a text, shorter than its
 part gets leading zeros: the open data is often read as numbers, so the
 root \code{191} means \code{"00000191"}, the establishment \code{1} means \code{"0001"} and
 the check digits \code{1} mean \code{"01"}. A text is read like \code{\link[=doc_validar]{doc_validar()}}
-reads a value: punctuation is skipped (\code{"11.222.333"}), and lower-case
+reads a value: separators are skipped (\code{"11.222.333"}), and lower-case
 letters, allowed in \code{basico} and \code{ordem} (alphanumeric CNPJ), are written
 in upper case. Check digits are always digits.
 

@@ -41,8 +41,8 @@ A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
 value, or one that cannot be the kind (more values than the kind, a
-letter outside a CNPJ or in its check digits, a letter or digit outside
-ASCII, a mask character, no value at all or, read strictly, fewer values
+letter outside a CNPJ or in its check digits, a character outside
+ASCII that is no separator, a mask character, no value at all or, read strictly, fewer values
 than the kind, a negative, fractional or infinite number).
 }
 \description{

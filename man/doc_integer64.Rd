@@ -35,11 +35,12 @@ which hold every numeric document kind exactly in 8 bytes: the compact
 canonical form of a register's documents.
 }
 \details{
-Text is read by its ASCII digits: punctuation, spaces and other
-characters are removed, so \code{"123.456.789-09"} becomes 12345678909. A text
-that is not a number becomes \code{NA}: one with no digit, with a letter (an
-alphanumeric CNPJ has no numeric form), with a letter or digit outside
-ASCII (read as \code{\link[=doc_validar]{doc_validar()}} reads it), or with more digits than 64
+Text is read by its ASCII digits: separators (punctuation, spaces,
+dashes: see the section "Separators" of \code{\link[=doc_validar]{doc_validar()}}) are removed, so
+\code{"123.456.789-09"} becomes 12345678909. A text that is not a number
+becomes \code{NA}: one with no digit, with a letter (an alphanumeric CNPJ has
+no numeric form), with a character outside ASCII that is no separator
+(read as \code{\link[=doc_validar]{doc_validar()}} reads it), or with more digits than 64
 bits hold. A factor is converted by its labels. A number is read as a
 document number too: a negative, fractional or infinite one, or one of
 2^63 or more, becomes \code{NA}, with no warning.

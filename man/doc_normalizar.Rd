@@ -55,10 +55,11 @@ compared, counted and joined.
 }
 \details{
 A text is read like \code{\link[=doc_validar]{doc_validar()}} reads it: its values are its digits
-and, for a CNPJ, its letters; punctuation, spaces and other characters
-are skipped, so \code{"012.345.678-90"} and \code{"01234567890"} are the same CPF,
-and lower-case letters of a CNPJ are written in upper case. A letter or
-digit outside ASCII, a mask character (such as the asterisks of
+and, for a CNPJ, its letters; separators (punctuation, spaces, dashes:
+see the section "Separators" of \code{\link[=doc_validar]{doc_validar()}}) are skipped, so
+\code{"012.345.678-90"} and \code{"01234567890"} are the same CPF, and lower-case
+letters of a CNPJ are written in upper case. A character outside ASCII
+that is no separator, a mask character (such as the asterisks of
 \code{"***.444.777-**"}) and a letter where the check digits of a CNPJ stand
 make the text no document. The size of each kind is 11 for a CPF or PIS,
 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with \code{estrito = TRUE} a text

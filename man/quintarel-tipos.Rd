@@ -6,7 +6,10 @@
 \title{Document kinds}
 \description{
 Every function that reads document values takes the kind in \code{tipo}, in
-any case. The kinds and their facts:
+any case; the título and the certidão also by their accented names
+(\code{"título"}, \code{"certidão"}, \code{"TÍTULO"}). A name that is no kind is an
+error that offers the kinds closest to it (\code{"cpnj"}: did you mean
+\code{"cnpj"}?). The kinds and their facts:
 }
 \details{
 \tabular{llllll}{

@@ -137,20 +137,15 @@ const ArrowSchema* column_schema(const ArrowSchema* schema) {
     if (schema->n_children > 20) names += ", ...";
     int64_t n = schema->n_children;
     unsigned long count = n > 0 ? static_cast<unsigned long>(n) : 0;
+    // With several columns, `coluna` names the one to read.
     throw quintarel_error_arrow_columns(
         names.empty()
-            ? tfm::format(dngettext("quintarel",
-                                    "The record batch has %d column: give one column of "
-                                    "document values.",
-                                    "The record batch has %d columns: give one column of "
-                                    "document values.",
-                                    count),
-                          n)
+            ? std::string(_("The record batch has no column: give one column of document values."))
             : tfm::format(dngettext("quintarel",
-                                    "The record batch has %d column (%s): give one column of "
-                                    "document values.",
-                                    "The record batch has %d columns (%s): give one column of "
-                                    "document values.",
+                                    "The record batch has %d column (%s): name the column of "
+                                    "document values with `coluna`.",
+                                    "The record batch has %d columns (%s): name the column of "
+                                    "document values with `coluna`.",
                                     count),
                           n, names));
   }
@@ -293,7 +288,10 @@ const ArrowArray* arrow_array_of(SEXP x, const ArrowSchema** schema) {
 ArrowArrayStream* arrow_stream_of(SEXP x) {
   ArrowArrayStream* stream = static_cast<ArrowArrayStream*>(R_ExternalPtrAddr(x));
   if (stream == nullptr || stream->release == nullptr)
-    throw quintarel_error_arrow_invalid(_("Invalid Arrow stream: it has been released."));
+    throw quintarel_error_arrow_invalid(
+        _("Invalid Arrow stream: it has been read or released. A stream is read once: make it "
+          "again to read its data again, or give an array or a nanoarrow vctr, which can be read "
+          "many times."));
   return stream;
 }
 

@@ -10,19 +10,19 @@
 
 #include "unicode_table.h"
 
-bool is_foreign_letter_or_number(uint32_t code_point) {
+bool is_separator(uint32_t code_point) {
   // Binary search for the last range that starts at or below the code point.
   size_t lo = 0;
-  size_t hi = sizeof unicode_letters_numbers / sizeof unicode_letters_numbers[0];
+  size_t hi = sizeof unicode_separators / sizeof unicode_separators[0];
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
-    if (unicode_letters_numbers[mid][0] <= code_point) {
+    if (unicode_separators[mid][0] <= code_point) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  return lo > 0 && code_point <= unicode_letters_numbers[lo - 1][1];
+  return lo > 0 && code_point <= unicode_separators[lo - 1][1];
 }
 
 bool valid_utf8(const unsigned char* p, size_t n) {

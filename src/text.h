@@ -9,35 +9,38 @@
 // an Arrow buffer), so that one value gets one answer.
 //
 // The values are the ASCII digits (0 to 9) and the ASCII letters, folded to
-// upper case and worth their code minus 48 (A is 17, Z is 42); every other
-// ASCII byte is punctuation and is skipped. Outside ASCII, a text in a known
-// encoding (UTF-8, or latin1) is read by characters: a letter or a number
-// (Unicode categories L and N: é, full-width digits, superscripts) makes the
-// text no document, since no kind writes one; any other character (a
-// no-break space, a dash, a curly quote) is skipped like punctuation. A text
-// whose encoding is unknown ("bytes") or that is not valid in its encoding
-// is read byte by byte instead, every byte from 0x80 up skipped.
+// upper case and worth their code minus 48 (A is 17, Z is 42). Every other
+// ASCII byte but the mask characters (below) is a separator and is skipped:
+// punctuation, spaces and control bytes. Outside ASCII the separators are a
+// short list, the table of src/unicode_table.h: the spaces (Unicode category
+// Zs: the no-break space, the thin space, the ideographic space...), the
+// dashes (Pd: the en and em dashes...), the minus sign U+2212 (category Sm,
+// but it is what typesetting makes of a hyphen) and the full-width full
+// stop, solidus, hyphen-minus and comma. Any other character outside ASCII
+// makes the text no document: a letter or a number (é, full-width digits)
+// since no kind writes one, and any other symbol since it may stand for
+// hidden digits (a small asterisk, a multiplication sign, a middle dot): a
+// list of mask characters can never be complete, a list of separators can.
 //
-// A mask character (below) is no punctuation: publications hide a
-// document's digits behind it, as in ***.444.777-**, and the digits left
-// in view, read as a short document, could pass for another one. A text
-// that holds one is no document, whatever else it holds.
+// A text in a known encoding (UTF-8, or latin1) is read by characters. A
+// text whose encoding is unknown ("bytes", or unmarked in a session that is
+// not UTF-8) or that is not valid in its encoding cannot say which
+// character a byte from 0x80 up belongs to, so no such byte can be known to
+// be a separator: one makes the text no document.
+//
+// A mask character is no separator: publications hide a document's digits
+// behind it, as in ***.444.777-**, and the digits left in view, read as a
+// short document, could pass for another one. A text that holds one is no
+// document, whatever else it holds.
 
 enum class TextEncoding { utf8, latin1, bytes };
 
-// The characters that stand for hidden digits: the asterisk and the number
-// sign, and outside ASCII the full-width asterisk and number sign, the
-// asterisk operator, the bullet and the black circle.
-constexpr uint32_t mask_characters[] = {0x2A, 0x23, 0xFF0A, 0xFF03, 0x2217, 0x2022, 0x25CF};
+// The ASCII characters that stand for hidden digits: the asterisk and the
+// number sign. Outside ASCII no list is needed: every character that is no
+// separator already makes a text no document.
+constexpr uint32_t mask_characters[] = {0x2A, 0x23};
 
 constexpr size_t mask_character_count = sizeof mask_characters / sizeof mask_characters[0];
-
-// True for a code point of the table above.
-inline bool is_mask_character(uint32_t code_point) {
-  for (uint32_t m : mask_characters)
-    if (code_point == m) return true;
-  return false;
-}
 
 // The ASCII entries of the table as a bitmap of the 128 ASCII bytes, made
 // from the table when compiling: the fast path tests a punctuation byte with
@@ -51,7 +54,7 @@ constexpr uint64_t ascii_mask_bits(uint32_t word, size_t k = 0) {
 constexpr uint64_t ascii_mask_low = ascii_mask_bits(0);
 constexpr uint64_t ascii_mask_high = ascii_mask_bits(1);
 
-// is_mask_character() for a byte below 0x80.
+// True for a byte below 0x80 of the table above.
 inline bool is_ascii_mask_character(unsigned char c) {
   return (((c < 64 ? ascii_mask_low : ascii_mask_high) >> (c & 63)) & 1u) != 0;
 }
@@ -59,14 +62,15 @@ inline bool is_ascii_mask_character(unsigned char c) {
 // What a reading found besides the values it handed on.
 struct TextFacts {
   bool letters = false;  // an ASCII letter among the values
-  bool foreign = false;  // a letter or number outside ASCII: no document
+  bool foreign = false;  // outside ASCII, no separator: no document
   bool masked = false;   // a mask character: no document
   // Whether what was found makes the text no document of any kind.
   bool refused() const { return foreign || masked; }
 };
 
-// True for a code point outside ASCII in the Unicode categories L or N.
-bool is_foreign_letter_or_number(uint32_t code_point);
+// True for a code point outside ASCII that is a separator (the table of
+// src/unicode_table.h).
+bool is_separator(uint32_t code_point);
 
 // True when the n bytes at p are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
@@ -125,9 +129,9 @@ inline size_t utf8_sequence_length(unsigned char lead) {
 }
 
 // Reads a whole text of n bytes in its encoding. Stops as soon as it meets
-// a letter or number outside ASCII (facts.foreign) or a mask character
-// outside ASCII (facts.masked): the text is then no document, and what the
-// sink holds does not matter.
+// a character outside ASCII that is no separator, or a byte from 0x80 up in
+// a text read byte by byte (facts.foreign): the text is then no document,
+// and what the sink holds does not matter.
 template <class Sink>
 void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& sink,
                TextFacts& facts) {
@@ -149,8 +153,8 @@ void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& si
     uint32_t code_point;
     size_t length = 1;
     if (encoding == TextEncoding::bytes) {
-      ++p;
-      continue;
+      facts.foreign = true;  // a byte that cannot be known to be a separator
+      return;
     } else if (encoding == TextEncoding::latin1) {
       code_point = c;  // latin1 bytes are the code points U+0080 to U+00FF
     } else {
@@ -158,12 +162,8 @@ void read_text(const unsigned char* p, size_t n, TextEncoding encoding, Sink& si
       code_point = c & (0x7Fu >> length);
       for (size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (p[k] & 0x3Fu);
     }
-    if (is_foreign_letter_or_number(code_point)) {
+    if (!is_separator(code_point)) {
       facts.foreign = true;
-      return;
-    }
-    if (is_mask_character(code_point)) {
-      facts.masked = true;
       return;
     }
     p += length;

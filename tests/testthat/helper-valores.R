@@ -1,11 +1,17 @@
-# Characters outside ASCII: letters and digits, which make a text no
-# document, and others, which are skipped like punctuation.
+# Characters outside ASCII that make a text no document: letters and digits,
+# the look-alikes of the mask characters (small asterisk, heavy asterisk,
+# low asterisk, small number sign, Arabic five-pointed star, multiplication
+# sign, middle dot) and other symbols; and the separators, which are skipped
+# like ASCII punctuation: Unicode spaces and dashes, the minus sign and the
+# full-width full stop, solidus, hyphen-minus and comma.
 foreign_chars <- intToUtf8(c(0xe9, 0xc7, 0x131, 0xff10, 0xff15, 0xff21, 0xb2, 0x660, 0x966,
-                             0xaa, 0x2164), multiple = TRUE)
-neutral_chars <- intToUtf8(c(0xa0, 0x2013, 0x2014, 0x201c, 0x201d, 0xb7, 0x3000, 0xb0),
-                           multiple = TRUE)
+                             0xaa, 0x2164, 0xfe61, 0x2731, 0x204e, 0xfe5f, 0x66d, 0xd7, 0xb7,
+                             0x201c, 0xb0, 0xad, 0x20ac), multiple = TRUE)
+neutral_chars <- intToUtf8(c(0xa0, 0x2009, 0x202f, 0x3000, 0x2010, 0x2013, 0x2014, 0x2212,
+                             0xff0e, 0xff0f, 0xff0d, 0xff0c), multiple = TRUE)
 # Characters that stand for hidden digits in published documents, in and out
-# of ASCII: a text that holds one is no document.
+# of ASCII: a text that holds one is no document (outside ASCII, as any
+# character that is no separator).
 mask_chars <- intToUtf8(c(0x2a, 0x23, 0xff0a, 0xff03, 0x2217, 0x2022, 0x25cf), multiple = TRUE)
 
 # Random values around the documents of a kind: valid ones, with one digit

@@ -98,3 +98,131 @@ test_that("a typo that drops digits validates widened, and not read strictly", {
   # Numbers hold no leading zeros: they are widened, read strictly or not.
   expect_identical(doc_validar(c(191, 94427648290), estrito = TRUE), c(TRUE, TRUE))
 })
+
+test_that("a misspelled kind offers the closest names, and only close ones", {
+  cases <- list(
+    list(tipo = "cpnj", offered = c("cnpj", "cnj")),
+    list(tipo = "cnpf", offered = c("cpf", "cnpj")),
+    list(tipo = "titlo", offered = "titulo"),
+    list(tipo = "Renavan", offered = "renavam"),
+    list(tipo = "certdiao", offered = "certidao"),
+    list(tipo = "t\u00edtlo", offered = "titulo"),
+    list(tipo = "rg", offered = character()),
+    list(tipo = "passaporte", offered = character())
+  )
+  for (case in cases) {
+    e <- expect_error(doc_validar("1", case$tipo), class = "quintarel_error_tipo")
+    offer <- regmatches(e$message, regexpr("Did you mean.*$", e$message))
+    got <- regmatches(offer, gregexpr('"[a-z]+"', offer))
+    got <- if (length(got)) gsub('"', "", got[[1]]) else character()
+    expect_identical(got, case$offered, label = case$tipo)
+  }
+  # Names that are no kind of `tipos` are offered in the same way; "ie"
+  # is no kind doc_identificar() can tell.
+  expect_error(doc_identificar("1", c("cpf", "cpnj")), 'Did you mean one of "cnpj", "cnj"\\?',
+               class = "quintarel_error_tipos")
+  expect_snapshot(error = TRUE, {
+    doc_validar("11144477735", tipo = "cpnj")
+    doc_identificar("11144477735", tipos = "titlo")
+  })
+})
+
+test_that("the accented names of the kinds are kinds, in any case and encoding", {
+  titulo <- c("t\u00edtulo", "T\u00cdTULO", "T\u00edtulo")
+  certidao <- c("certid\u00e3o", "CERTID\u00c3O")
+  spelled <- c(titulo, certidao, iconv(c(titulo[1], certidao[2]), "UTF-8", "latin1"))
+  expect_identical(Encoding(spelled[6:7]), rep("latin1", 2L))
+  ascii <- c(rep("titulo", 3L), rep("certidao", 2L), "titulo", "certidao")
+  docs <- list(titulo = doc_gerar(3, "titulo"), certidao = doc_gerar(3, "certidao"))
+  for (k in seq_along(spelled)) {
+    x <- docs[[ascii[k]]]
+    base <- substr(x, 1L, c(titulo = 10L, certidao = 30L)[[ascii[k]]])
+    for (f in list(doc_validar, doc_normalizar, doc_formatar)) {
+      expect_identical(f(x, spelled[k]), f(x, ascii[k]), label = spelled[k])
+    }
+    expect_identical(doc_diagnosticar(x, spelled[k]), doc_diagnosticar(x, ascii[k]))
+    expect_identical(doc_completar(base, spelled[k]), doc_completar(base, ascii[k]))
+    expect_true(all(doc_validar(doc_gerar(2, spelled[k]), ascii[k])))
+    expect_identical(doc_identificar(x, c("cpf", spelled[k])), rep(ascii[k], 3L))
+  }
+  expect_identical(doc_integer64(docs$titulo, "T\u00cdTULO"), doc_integer64(docs$titulo, "titulo"))
+  # Text that is no valid name in its encoding stays no kind, and no error
+  # of R's own.
+  bytes <- "t\xedtulo"
+  Encoding(bytes) <- "bytes"
+  invalid <- "t\xedtulo"
+  Encoding(invalid) <- "UTF-8"
+  for (tipo in list(bytes, invalid, "t\u00ectulo", "ti\u0301tulo")) {
+    expect_error(doc_validar("1", tipo), class = "quintarel_error_tipo")
+  }
+})
+
+test_that("a kind name where `estrito` stands says that the function reads one kind", {
+  for (tipo in c("cnpj", "CPF", "t\u00edtulo")) {
+    expect_error(doc_cnpj_partes("11222333000181", tipo), "reads CNPJs only",
+                 class = "quintarel_error_estrito")
+    expect_error(doc_regiao_fiscal("11144477735", tipo), "reads CPFs only",
+                 class = "quintarel_error_estrito")
+  }
+  expect_snapshot(error = TRUE, {
+    doc_cnpj_partes("11222333000181", "cnpj")
+    doc_regiao_fiscal("11144477735", "cpf")
+  })
+})
+
+# Every function that takes `tipo`, on documents of the kind, as R text and
+# as Arrow text, read widened and strictly.
+read_with_every_function <- function(tipo) {
+  uf <- if (tipo == "ie") "SP"
+  x <- doc_gerar(3, tipo, uf = uf)
+  for (v in list(x, nanoarrow::as_nanoarrow_array(x))) {
+    for (estrito in c(FALSE, TRUE)) {
+      doc_validar(v, tipo, uf = uf, estrito = estrito)
+      doc_diagnosticar(v, tipo, uf = uf, estrito = estrito)
+      doc_normalizar(v, tipo, uf = uf, estrito = estrito)
+      doc_formatar(v, tipo, uf = uf, estrito = estrito)
+    }
+    doc_completar(v, tipo, uf = uf)
+  }
+  doc_gerar(2, tipo, formatado = TRUE, uf = uf)
+}
+
+# The functions of the published kinds, of identification and of the CNPJ
+# and CPF alone.
+read_with_one_kind_functions <- function() {
+  for (tipo in c("cpf", "pis", "cei", "cns", "nis")) {
+    for (v in list(doc_gerar(3, tipo), doc_gerar(3, tipo, arrow = TRUE))) {
+      doc_anonimizar(v, tipo, estrito = TRUE)
+      doc_integer64(v, tipo, estrito = TRUE)
+      doc_identificar(v, c(tipo, "cnpj", "titulo"), estrito = TRUE)
+    }
+  }
+  for (v in list(doc_gerar(3, "cnpj"), doc_gerar(3, "cnpj", arrow = TRUE))) {
+    doc_cnpj_partes(v, estrito = TRUE)
+  }
+  doc_regiao_fiscal(doc_gerar(3), estrito = TRUE)
+  doc_cnpj_juntar("11222333", "0001")
+}
+
+test_that("no function passes the routines a kind name they would not know whole", {
+  # The names the native factory knows; any other would be read as a CPF.
+  states <- c("AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+              "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO")
+  known <- c(setdiff(reference_kinds$name, "ie"), paste0("ie_", tolower(states)))
+  log <- new.env()
+  log$seen <- character()
+  ns <- asNamespace("quintarel")
+  record <- bquote(assign("seen", c(.(log)$seen, paste(tipo, collapse = "+")), envir = .(log)))
+  for (routine in c("valida_ra", "generate_digit")) {
+    suppressMessages(trace(routine, tracer = record, where = ns, print = FALSE))
+  }
+  on.exit(for (routine in c("valida_ra", "generate_digit")) {
+    suppressMessages(untrace(routine, where = ns))
+  })
+  spelled <- c(reference_kinds$name, "ie", "CPF", "t\u00edtulo", "CERTID\u00c3O")
+  for (tipo in spelled) read_with_every_function(tipo)
+  read_with_one_kind_functions()
+  expect_gt(length(log$seen), 100L)
+  names <- unique(sub("\\+strict$", "", log$seen))
+  expect_identical(setdiff(names, known), character(0))
+})

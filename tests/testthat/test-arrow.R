@@ -266,11 +266,19 @@ test_that("a record batch of one column of numbers converts for the text functio
   expect_identical(answer(from_arrow(doc_formatar(batch))), c("001.114.447-77", NA))
 })
 
-test_that("a record batch of several columns is refused with their names", {
+# Every function that takes Arrow input, each on a CPF column, or a CNPJ
+# one for doc_cnpj_partes().
+leitores_arrow <- c(funcoes, list(
+  doc_anonimizar = doc_anonimizar, doc_identificar = doc_identificar,
+  doc_regiao_fiscal = doc_regiao_fiscal, doc_cnpj_partes = doc_cnpj_partes
+))
+
+test_that("a record batch of several columns is refused with their names and `coluna`", {
   batch <- nanoarrow::as_nanoarrow_array(data.frame(cpf = "111.444.777-35", nome = "Ana"))
-  for (f in names(funcoes)) {
-    err <- expect_refused(funcoes[[f]](batch), "quintarel_error_arrow_columns", f)
-    expect_match(conditionMessage(err), '"cpf", "nome"', fixed = TRUE)
+  for (f in names(leitores_arrow)) {
+    err <- expect_refused(leitores_arrow[[f]](batch), "quintarel_error_arrow_columns", f)
+    expect_match(conditionMessage(err), '"cpf", "nome"', fixed = TRUE, label = f)
+    expect_match(conditionMessage(err), "`coluna`", fixed = TRUE, label = f)
   }
   none <- nanoarrow::as_nanoarrow_array(data.frame(row.names = 1:2))
   expect_error(doc_validar(none), class = "quintarel_error_arrow_columns")
@@ -424,12 +432,20 @@ test_that("a stream is read once and released", {
     nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array("111.444.777-35"),
                                        nanoarrow::as_nanoarrow_array("111.444.777-36")))
   }
-  for (f in names(funcoes)) {
+  for (f in names(leitores_arrow)) {
     s <- stream()
-    expect_identical(NROW(from_arrow(funcoes[[f]](s))), 2L, label = f)
+    expect_identical(NROW(from_arrow(leitores_arrow[[f]](s))), 2L, label = f)
     expect_false(nanoarrow::nanoarrow_pointer_is_valid(s), label = f)
-    expect_refused(funcoes[[f]](s), "quintarel_error_arrow_invalid", f)
+    err <- expect_refused(leitores_arrow[[f]](s), "quintarel_error_arrow_invalid", f)
+    expect_match(conditionMessage(err), "A stream is read once", fixed = TRUE, label = f)
+    # Read by its column, the same.
+    err <- expect_refused(leitores_arrow[[f]](s, coluna = "cpf"), "quintarel_error_arrow_invalid",
+                          f)
+    expect_match(conditionMessage(err), "A stream is read once", fixed = TRUE, label = f)
   }
+  s <- stream()
+  doc_validar(s)
+  expect_snapshot(error = TRUE, doc_validar(s))
 })
 
 # An IPC stream of three record batches cut inside its second batch: the

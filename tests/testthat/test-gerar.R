@@ -96,6 +96,16 @@ test_that("n = 0 gives an empty vector; n may be a double or an integer", {
   expect_length(doc_gerar(2, "CEI"), 2L)
 })
 
+test_that("n = 0 with arrow = TRUE is an empty string array for every kind", {
+  for (tipo in setdiff(reference_kinds$name, "ie")) {
+    for (formatado in c(FALSE, TRUE)) {
+      a <- doc_gerar(0, tipo, formatado = formatado, arrow = TRUE)
+      expect_s3_class(a, "nanoarrow_array")
+      expect_identical(nanoarrow::convert_array(a), character(0), label = tipo)
+    }
+  }
+})
+
 test_that("arguments are checked, with a class for each", {
   for (n in list(-1, 1.5, NA, NaN, Inf, c(1, 2), "3", numeric(0), TRUE)) {
     expect_error(doc_gerar(n), class = "quintarel_error_n")

@@ -68,15 +68,19 @@ ascii_tolower <- function(s) {
 
 all_same <- function(s) !is.na(s) & grepl("^(.)\\1*$", s)
 
-# TRUE for a text that holds a character outside ASCII of the Unicode
-# categories L or N, in the encoding it is read in: UTF-8 when marked so or
-# unmarked in a UTF-8 session, latin1 when marked latin1; never for a text
-# marked "bytes" or not valid in its encoding. The classes are PCRE's, not
-# the package's table.
+# TRUE for a text that holds a byte from 0x80 up that is no separator: in a
+# text read in a known encoding (UTF-8 when marked so or unmarked in a
+# UTF-8 session, latin1 when marked latin1), a character outside the
+# Unicode categories Zs and Pd, the minus sign and the full-width full stop,
+# solidus and comma; in a text marked "bytes" or not valid in its encoding,
+# any such byte. The classes are PCRE's, not the package's table.
 foreign_text <- function(x) {
   vapply(x, function(s) {
+    if (is.na(s) || !any(charToRaw(s) >= as.raw(0x80))) return(FALSE)
     u <- as_known_utf8(s)
-    !is.na(u) && grepl("(?![\\x{00}-\\x{7f}])[\\p{L}\\p{N}]", u, perl = TRUE)
+    is.na(u) ||
+      grepl("(?![\\x{00}-\\x{7f}\\x{2212}\\x{ff0c}\\x{ff0e}\\x{ff0f}])[^\\p{Zs}\\p{Pd}]", u,
+            perl = TRUE)
   }, NA, USE.NAMES = FALSE)
 }
 
@@ -92,18 +96,11 @@ as_known_utf8 <- function(s) {
   s
 }
 
-# TRUE for a text that holds a mask character: the bytes of * and # in any
-# encoding, and the full-width asterisk and number sign, the asterisk
-# operator, the bullet and the black circle in a text read in a known
-# encoding.
+# TRUE for a text that holds a mask character, the byte of * or # in any
+# encoding (outside ASCII a look-alike is a foreign character).
 masked_text <- function(x) {
-  wide <- c(0xff0a, 0xff03, 0x2217, 0x2022, 0x25cf)
-  vapply(x, function(s) {
-    if (is.na(s)) return(FALSE)
-    if (any(charToRaw(s) %in% charToRaw("*#"))) return(TRUE)
-    u <- as_known_utf8(s)
-    !is.na(u) && any(utf8ToInt(u) %in% wide)
-  }, NA, USE.NAMES = FALSE)
+  vapply(x, function(s) !is.na(s) && any(charToRaw(s) %in% charToRaw("*#")), NA,
+         USE.NAMES = FALSE)
 }
 
 left_pad <- function(s, width) {
@@ -198,12 +195,11 @@ random_bytes <- function(n, max_length) {
 
 # Valid documents with characters that carry no value between their
 # characters: ASCII punctuation and control characters (not the asterisk
-# or the number sign, which mask digits), and characters outside ASCII that
-# are no letter, number or mask character in the text's encoding (any byte
-# from 0x80 up in a text marked "bytes").
-noise_utf8 <- intToUtf8(c(0xa0, 0xa7, 0xb0, 0xb7, 0xd7, 0x2013, 0x2014, 0x201c, 0x201d,
-                          0x20ac, 0x3000, 0x1f600), multiple = TRUE)
-noise_latin1 <- c(0x80:0xa9, 0xab:0xb1, 0xb4, 0xb6:0xb8, 0xbb, 0xbf, 0xd7, 0xf7)
+# or the number sign, which mask digits), and the separators outside ASCII
+# in the text's encoding (none in a text marked "bytes").
+noise_utf8 <- intToUtf8(c(0xa0, 0x1680, 0x2000:0x200a, 0x202f, 0x205f, 0x3000, 0x2010:0x2015,
+                          0x2212, 0x2e3a, 0xfe58, 0xff0c:0xff0f, 0x10ead), multiple = TRUE)
+noise_latin1 <- 0xa0
 noisy_valid <- function(n, kind) {
   bases <- vapply(seq_len(n), function(i) {
     pool <- if (kind$tipo == "cnpj") c(0:9, LETTERS) else 0:9
@@ -223,7 +219,7 @@ noisy_valid <- function(n, kind) {
                     rawToChar(as.raw(sample(ascii_noise, 1))))
         return(charToRaw(paste(sample(pieces, k), collapse = "")))
       }
-      high <- if (enc == "latin1") noise_latin1 else 0x80:0xff
+      high <- if (enc == "latin1") noise_latin1 else integer()
       as.raw(sample(c(ascii_noise, high), k, replace = TRUE))
     }
     s <- rawToChar(unlist(lapply(chars, function(ch) c(noise(), charToRaw(ch)))))

@@ -28,31 +28,29 @@ test_that("digits beyond the signed 64-bit range give NA", {
   )
 })
 
-test_that("a letter or digit outside ASCII makes NA; other such characters are skipped", {
+test_that("a character outside ASCII makes NA unless it is a separator", {
   foreign <- c("1\uff122", "1\u00e92", "\u00c01\u00e7\u00e32", "\uff11\uff12", "12\u00b2",
-               "1\u0662", "1\u0131")
+               "1\u0662", "1\u0131", "1\u00b72", "\u201c1\u201d2", "1\u20ac2", "1\ufe612",
+               "1\u00d72")
   expect_identical(doc_integer64(foreign), i64(rep(NA, length(foreign))))
-  punctuation <- c("1\u00a02", "1\u20132", "1\u00b72", "\u201c1\u201d2", "1\u20ac2")
-  expect_identical(doc_integer64(punctuation), i64(rep(12, length(punctuation))))
+  separators <- c("1\u00a02", "1\u20132", "1\u22122", "1\u30002", "1\uff0e2", "1\uff0f2")
+  expect_identical(doc_integer64(separators), i64(rep(12, length(separators))))
 })
 
 test_that("each byte from 0x80 up is read in the text's encoding", {
-  # Between two digits: in latin1 the letters and numbers (the ordinal
-  # indicators, superscripts, micro sign, fractions, and the accented letters
-  # but the multiplication and division signs) make NA and the rest is
-  # skipped; marked "bytes", or unmarked and so not valid UTF-8 in a UTF-8
-  # session, every byte is skipped.
+  # Between two digits: in latin1 only the no-break space is a separator,
+  # and every other byte makes NA; marked "bytes", or unmarked and so not
+  # valid UTF-8 in a UTF-8 session, no byte can be known to be a separator,
+  # and every one makes NA.
   bytes <- vapply(0x80:0xff, function(b) rawToChar(as.raw(c(0x31, b, 0x32))), "")
-  letters_numbers <- c(0xaa, 0xb2, 0xb3, 0xb5, 0xb9, 0xba, 0xbc:0xbe, 0xc0:0xd6, 0xd8:0xf6,
-                       0xf8:0xff)
   latin1 <- bytes
   Encoding(latin1) <- "latin1"
-  expect_identical(doc_integer64(latin1), i64(ifelse(0x80:0xff %in% letters_numbers, NA, 12)))
+  expect_identical(doc_integer64(latin1), i64(ifelse(0x80:0xff == 0xa0, 12, NA)))
   marked <- bytes
   Encoding(marked) <- "bytes"
-  expect_identical(doc_integer64(marked), i64(rep(12, 128)))
+  expect_identical(doc_integer64(marked), i64(rep(NA, 128)))
   skip_if_not(l10n_info()[["UTF-8"]], "not a UTF-8 session")
-  expect_identical(doc_integer64(bytes), i64(rep(12, 128)))
+  expect_identical(doc_integer64(bytes), i64(rep(NA, 128)))
 })
 
 test_that("an empty vector converts to an empty integer64", {
@@ -97,7 +95,7 @@ test_that("a factor converts by its labels, not its codes", {
 test_that("the text path gives what bit64 gives for the cleaned digits", {
   set.seed(20240517)
   n <- 2000
-  seps <- c("", "", "", ".", "-", "/", " ", "(", ")", "\u00b0", "\u00a0")
+  seps <- c("", "", "", ".", "-", "/", " ", "(", ")", "\u2013", "\u00a0")
   x <- vapply(seq_len(n), function(i) {
     digits <- sample(0:9, sample.int(18, 1), replace = TRUE)
     glue <- sample(seps, length(digits) + 1, replace = TRUE)

@@ -70,23 +70,97 @@ test_that("the forms agree wherever they hold the same number", {
 
 test_that("a text is read in its encoding", {
   # The same bytes: é in latin1 is a letter, and so is no document; marked
-  # "bytes", the byte is skipped.
+  # "bytes", the byte cannot be known to be a separator, and refuses the
+  # text as well.
   latin1 <- "1114447773\xe95"
   Encoding(latin1) <- "latin1"
   bytes <- "1114447773\xe95"
   Encoding(bytes) <- "bytes"
   utf8 <- enc2utf8(latin1)
-  expect_identical(doc_diagnosticar(c(latin1, bytes, utf8))$erros, c(3L, 0L, 3L))
-  expect_identical(doc_normalizar(c(latin1, bytes, utf8)), c(NA, "11144477735", NA))
-  expect_identical(doc_completar(c(latin1, bytes, utf8)), c(NA, "11144477735", NA))
-  # A latin1 no-break space is punctuation, and so is a UTF-8 one.
+  expect_identical(doc_diagnosticar(c(latin1, bytes, utf8))$erros, c(3L, 3L, 3L))
+  expect_identical(doc_normalizar(c(latin1, bytes, utf8)), c(NA_character_, NA, NA))
+  expect_identical(doc_completar(c(latin1, bytes, utf8)), c(NA_character_, NA, NA))
+  # A latin1 no-break space is a separator, and so is a UTF-8 one; marked
+  # "bytes", the same byte is not.
   nbsp <- "111\xa0444\xa0777-35"
   Encoding(nbsp) <- "latin1"
-  expect_identical(doc_validar(c(nbsp, enc2utf8(nbsp))), c(TRUE, TRUE))
-  # Text that is not valid UTF-8 is read byte by byte.
+  nbsp_bytes <- nbsp
+  Encoding(nbsp_bytes) <- "bytes"
+  expect_identical(doc_validar(c(nbsp, enc2utf8(nbsp), nbsp_bytes)), c(TRUE, TRUE, FALSE))
+  # Text that is not valid UTF-8 is read byte by byte, and so refused.
   invalid <- "1114447773\xc35"
   Encoding(invalid) <- "UTF-8"
-  expect_identical(doc_validar(invalid), TRUE)
+  expect_identical(doc_validar(invalid), FALSE)
+  expect_identical(doc_integer64(invalid), bit64::NA_integer64_)
+})
+
+# Every function of text, on every form a text comes in: a character vector,
+# a factor, an Arrow array of strings. A value is a document when no
+# function answers NA; the CNPJ functions answer for CNPJs.
+read_everywhere <- function(x, tipo = "cpf") {
+  one <- function(v) {
+    got <- list(validar = doc_validar(v, tipo), normalizar = doc_normalizar(v, tipo),
+                formatar = doc_formatar(v, tipo), completar = doc_completar(v, tipo),
+                integer64 = doc_integer64(v, tipo), identificar = doc_identificar(v, tipo),
+                erros = doc_diagnosticar(v, tipo)$erros)
+    if (tipo == "cpf") {
+      got$anonimizar <- doc_anonimizar(v)
+      got$regiao <- doc_regiao_fiscal(v)
+    } else {
+      got$partes <- doc_cnpj_partes(v)$basico
+    }
+    lapply(got, function(a) unname(from_arrow(a)))
+  }
+  list(texto = one(x), fator = one(factor(x)), arrow = one(nanoarrow::as_nanoarrow_array(x)))
+}
+
+expect_no_document <- function(x, tipo = "cpf") {
+  for (forma in read_everywhere(x, tipo)) {
+    for (f in names(forma)) {
+      got <- forma[[f]]
+      if (f == "validar") {
+        expect_identical(got, rep(FALSE, length(x)), label = f)
+      } else if (f == "erros") {
+        expect_identical(got, rep(3L, length(x)), label = f)
+      } else {
+        expect_true(all(is.na(got)), label = f)
+      }
+    }
+  }
+}
+
+test_that("a mask look-alike makes a text no document on every path", {
+  # The small asterisk, the heavy asterisk, the low asterisk, the small
+  # number sign, the Arabic five-pointed star, the multiplication sign and
+  # the middle dot, in place of the hidden digits or between the kept ones.
+  marks <- intToUtf8(c(0xfe61, 0x2731, 0x204e, 0xfe5f, 0x66d, 0xd7, 0xb7), multiple = TRUE)
+  hidden <- paste0(strrep(marks, 3L), ".000.191-", strrep(marks, 2L))
+  between <- paste0("000", marks, "000", marks, "191-00")
+  expect_no_document(c(hidden, between))
+  cnpj <- paste0("11", marks, "222", marks, "333/0001-81")
+  expect_no_document(cnpj, "cnpj")
+  # The same characters in latin1, where they are bytes 0xd7 and 0xb7.
+  latin1 <- iconv(c(hidden[6:7], between[6:7]), "UTF-8", "latin1")
+  expect_identical(Encoding(latin1), rep("latin1", 4L))
+  expect_no_document(latin1)
+})
+
+test_that("the separators outside ASCII are skipped on every path", {
+  # Unicode spaces, dashes, the minus sign and the full-width full stop,
+  # solidus, hyphen-minus and comma, in a CPF and in a CNPJ.
+  seps <- intToUtf8(c(0xa0, 0x2009, 0x202f, 0x3000, 0x2010, 0x2013, 0x2014, 0x2212, 0xff0e,
+                      0xff0f, 0xff0d, 0xff0c), multiple = TRUE)
+  cases <- list(cpf = paste0("111", seps, "444", seps, "777", seps, "35"),
+                cnpj = paste0("11", seps, "222", seps, "333", seps, "0001", seps, "81"))
+  for (tipo in names(cases)) {
+    x <- cases[[tipo]]
+    for (forma in read_everywhere(x, tipo)) {
+      expect_true(all(forma$validar), label = tipo)
+      expect_identical(forma$erros, rep(0L, length(x)), label = tipo)
+      expect_false(anyNA(forma$normalizar), label = tipo)
+      expect_identical(unique(forma$identificar), tipo)
+    }
+  }
 })
 
 test_that("the examples of an accent and of a full-width digit", {

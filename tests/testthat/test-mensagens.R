@@ -14,7 +14,12 @@ errors_in <- function(language) {
     "saveRDS(list(",
     # A message of the R functions and one of the native code.
     "  r = caught(doc_validar(1, 'rg')),",
-    "  native = caught(doc_validar(nanoarrow::as_nanoarrow_array(TRUE)))",
+    "  native = caught(doc_validar(nanoarrow::as_nanoarrow_array(TRUE))),",
+    # Errors that say what to do: a name close to a kind, a record batch
+    # without `coluna`, a kind name where `estrito` stands.
+    "  suggest = caught(doc_validar(1, 'cpnj')),",
+    "  columns = caught(doc_validar(nanoarrow::as_nanoarrow_array(data.frame(a = '1', b = '2')))),",
+    "  estrito = caught(doc_cnpj_partes('1', 'cnpj'))",
     "), commandArgs(TRUE)[1])"
   ), script)
   env <- c(paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep)),
@@ -38,4 +43,12 @@ test_that("errors are in English by default and in Portuguese under LANGUAGE=pt_
   expect_identical(pt$native[[1]], en$native[[1]])
   expect_true(all(c("quintarel_error_tipo", "quintarel_error") %in% en$r[[1]]))
   expect_true("quintarel_error_arrow_type" %in% en$native[[1]])
+  expect_match(en$suggest[[2]], 'Did you mean one of "cnpj", "cnj"?', fixed = TRUE)
+  expect_match(pt$suggest[[2]], 'Você quis dizer um destes: "cnpj", "cnj"?', fixed = TRUE)
+  expect_match(en$columns[[2]], "name the column of document values with `coluna`", fixed = TRUE)
+  expect_match(pt$columns[[2]], "indique a coluna de valores de documentos com `coluna`",
+               fixed = TRUE)
+  expect_match(en$estrito[[2]], "reads CNPJs only", fixed = TRUE)
+  expect_match(pt$estrito[[2]], "lê apenas CNPJs", fixed = TRUE)
+  for (k in c("suggest", "columns", "estrito")) expect_identical(pt[[k]][[1]], en[[k]][[1]])
 })

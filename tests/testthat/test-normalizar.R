@@ -53,18 +53,18 @@ test_that("a number, its formatted text and its integer64 give the same text", {
   for (form in forms) expect_identical(doc_normalizar(form), "01234567890")
 })
 
-test_that("a letter or digit outside ASCII makes NA; other such characters are skipped", {
+test_that("a character outside ASCII makes NA unless it is a separator", {
   accented <- "1\xe9 2.3"
   Encoding(accented) <- "latin1"
   invalid_utf8 <- "4\xff5"
   as_bytes <- "6\xe97"
   Encoding(as_bytes) <- "bytes"
-  expect_identical(doc_normalizar(c(accented, as_bytes)), c(NA, "00000000067"))
+  expect_identical(doc_normalizar(c(accented, as_bytes)), c(NA_character_, NA))
   expect_identical(doc_normalizar(c("1\uff12", "12\u00b2", "a1b2c3d4\u00e90001-93"), "cnpj"),
                    rep(NA_character_, 3))
   expect_identical(doc_normalizar("111\u00a0444\u00a0777\u201335"), "11144477735")
   skip_if_not(l10n_info()[["UTF-8"]], "not a UTF-8 session")
-  expect_identical(doc_normalizar(invalid_utf8), "00000000045")
+  expect_identical(doc_normalizar(invalid_utf8), NA_character_)
 })
 
 test_that("names are kept and every other attribute dropped", {
