@@ -10,7 +10,8 @@ doc_validar_arquivos(
   coluna = NULL,
   ler = NULL,
   mapa = NULL,
-  continuar = FALSE
+  continuar = FALSE,
+  uf = NULL
 )
 }
 \arguments{
@@ -29,7 +30,8 @@ of the column of document values in files of several.}
 nanoarrow, or a function of one path that returns anything
 \code{\link[nanoarrow:as_nanoarrow_array_stream]{nanoarrow::as_nanoarrow_array_stream()}} takes: a DuckDB result of
 \code{DBI::dbSendQueryArrow()}, an arrow \code{RecordBatchReader}. It runs where
-the file is read.}
+the file is read. A file that is not Arrow IPC, read without \code{ler},
+fails with a message that says so and points here.}
 
 \item{mapa}{\code{NULL} (the default) to read the files one after another in
 this process, on its threads (see \code{\link[=doc_threads]{doc_threads()}}), or a function like
@@ -39,14 +41,23 @@ this process, on its threads (see \code{\link[=doc_threads]{doc_threads()}}), or
 \item{continuar}{\code{FALSE} (the default): a file that cannot be read is an
 error of class \code{quintarel_error_arquivo} that names it, so that no
 count is mistaken for the whole register's. \code{TRUE}: its row gives the
-reason in \code{falha} and \code{NA} counts, and the other files are counted.}
+reason in \code{falha} and \code{NA} counts, and the other files are counted. A
+file whose worker died (an error value of mirai, a condition) or gave
+anything but a row is such a file too; a \code{mapa} that fails as a whole
+(as R's sockets do when a worker is lost) is an error of class
+\code{quintarel_error_mapa}, whatever \code{continuar} says.}
+
+\item{uf}{\code{NULL} (the default) for every kind but \code{"ie"}; for \code{tipo = "ie"}, required: one state for every file, or the name of the files'
+column of states (see Inscrição Estadual).}
 }
 \value{
 A data frame with one row per file, in the order of \code{arquivos}:
 \code{arquivo}, the path; \code{linhas}, the values read; \code{validos}, those valid;
 \code{invalidos}, those with a wrong check digit (status 1 or 2 of
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}); \code{rejeitados}, those rejected before any check
-(status 3), missing values apart; \code{ausentes}, the missing values;
+(status 3), missing values apart; \code{ausentes}, the missing values (the
+nulls of the rows read, of a sliced batch those of its slice, and the
+values whose dictionary entry is null);
 \code{segundos}, the time the file took where it was read; \code{falha}, \code{NA}, or
 why the file could not be read. Counts and times are doubles.
 }
@@ -99,8 +110,9 @@ its own connection:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{mirai::everywhere(\{
   con <- DBI::dbConnect(duckdb::duckdb())
-  ler <- function(p) DBI::dbSendQueryArrow(con, sprintf(
-    "SELECT cpf FROM read_parquet('\%s')", p))
+  # The path quoted by DBI: a name with a quote in it stays a name.
+  ler <- function(p) DBI::dbSendQueryArrow(con, paste0(
+    "SELECT cpf FROM read_parquet(", DBI::dbQuoteString(con, p), ")"))
 \})
 doc_validar_arquivos(arquivos, coluna = "cpf",
                      ler = function(p) ler(p), mapa = mapa)
@@ -119,6 +131,19 @@ sparklyr::spark_apply(paths, function(d) \{
                invalidos = "double", rejeitados = "double", ausentes = "double",
                segundos = "double"), packages = FALSE)
 }\if{html}{\out{</div>}}
+}
+
+\section{Inscrição Estadual}{
+
+Each state has its own rule (see \link{quintarel-ie}), so \code{tipo = "ie"} needs
+\code{uf}, which is either one state for every file (\code{uf = "SP"}, any of the
+27 abbreviations, in any case) or, when it is not one, the name of the
+files' column that holds each row's state (\code{uf = "uf"}, with \code{coluna}
+naming the column of values). In such a column the states are read
+trimmed and in any case; a row whose state is none of the 27, or null,
+is rejected (status 3), unless its value is missing. A batch is checked
+once for each state it holds, every value by its own state's rule, and
+no value becomes an R string.
 }
 
 \examples{
