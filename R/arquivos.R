@@ -4,8 +4,24 @@
 #' rejected and missing document values of a register kept in many files.
 #' Every file is read as an Arrow stream, batch by batch, straight from its
 #' buffers: its values never become R strings, and a process holds one
-#' batch of a file at a time. The files can be read one after another here
-#' or spread over the R processes of a cluster by `mapa`.
+#' batch of a file at a time. By default the files are spread over this
+#' machine's cores (see Workers); `mapa` spreads them over the R processes
+#' of any cluster.
+#'
+#' @section Workers:
+#' With `mapa = NULL`, a session that has set mirai daemons
+#' (`mirai::daemons()`) sends the files to them; otherwise, where R forks
+#' (Linux, macOS), [parallel::mclapply()] reads them in [doc_threads()]
+#' forked workers, each on one thread, every worker given its share of the
+#' files at once. One file, `doc_threads()` of 1, or a platform without
+#' forks (Windows) reads the files in this process, one after another, as
+#' `mapa = lapply` does. Processes, each reading its own files, audit a
+#' register faster than the threads of one process: a file is read on one
+#' thread, and the checks of a batch gain little past a few threads. A
+#' daemon checks on its own threads: `mirai::everywhere(quintarel::doc_threads(1))`
+#' gives each one thread, as forked workers have. An interrupt stops the
+#' call and its forked workers; a worker that dies fails its files as any
+#' failed file does (see `continuar`).
 #'
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
@@ -88,10 +104,11 @@
 #'   `DBI::dbSendQueryArrow()`, an arrow `RecordBatchReader`. It runs where
 #'   the file is read. A file that is not Arrow IPC, read without `ler`,
 #'   fails with a message that says so and points here.
-#' @param mapa `NULL` (the default) to read the files one after another in
-#'   this process, on its threads (see [doc_threads()]), or a function like
-#'   [lapply()]: called as `mapa(arquivos, f)`, it returns the list of
-#'   `f()` of each path, in order.
+#' @param mapa `NULL` (the default) to spread the files over this machine's
+#'   cores by R's own means (see Workers), or a function like [lapply()]:
+#'   called as `mapa(arquivos, f)`, it returns the list of `f()` of each
+#'   path, in order. `mapa = lapply` reads the files one after another in
+#'   this process, on its threads.
 #' @param continuar `FALSE` (the default): a file that cannot be read is an
 #'   error of class `quintarel_error_arquivo` that names it, so that no
 #'   count is mistaken for the whole register's. `TRUE`: its row gives the
@@ -183,10 +200,11 @@ audit_reading <- function(tipo, uf, call) {
   list(kind = ie_kind(ie_states$uf[[state]]), column = NULL)
 }
 
-# The tasks run here, one file after another, or by `mapa`; a `mapa` that
-# fails as a whole (a cluster that lost a worker, mirai's `[.stop]`) is an
-# error of the package's that carries its message.
+# The tasks run by `mapa`, or by the default one: a `mapa` that fails as a
+# whole (a cluster that lost a worker, mirai's `[.stop]`) is an error of the
+# package's that carries its message.
 run_tasks <- function(arquivos, task, mapa, call) {
+  if (is.null(mapa)) mapa <- default_mapa(length(arquivos))
   if (is.null(mapa)) {
     return(lapply(arquivos, task))
   }
@@ -196,6 +214,35 @@ run_tasks <- function(arquivos, task, mapa, call) {
       "quintarel_error_mapa", call
     )
   })
+}
+
+# The mapper of `mapa = NULL` for `n` files: the session's mirai daemons
+# when it has set them; else, where R forks, doc_threads() forked workers,
+# each on one thread (GNU OpenMP's threads do not survive a fork, and one
+# thread per process reads and checks a file fastest); else none, and the
+# files are read here, one after another. mirai is asked only when it is
+# loaded: a session that set daemons has loaded it.
+default_mapa <- function(n) {
+  if (n < 2L) {
+    return(NULL)
+  }
+  if (isNamespaceLoaded("mirai") && isTRUE(mirai::daemons_set())) {
+    return(function(x, f) mirai::mirai_map(x, f)[])
+  }
+  workers <- min(doc_threads(), n)
+  if (workers < 2L || .Platform$OS.type != "unix") {
+    return(NULL)
+  }
+  function(x, f) {
+    # A child's progress bar would write over its siblings'; it shows none.
+    child <- function(p) {
+      options(quintarel.progress = FALSE)
+      f(p)
+    }
+    # A child that died gives NULL and mclapply() a warning; its file's row
+    # says so instead.
+    suppressWarnings(parallel::mclapply(x, child, mc.cores = workers, mc.preschedule = TRUE))
+  }
 }
 
 # The rows that came back, one per file, as the result; the first failed

@@ -33,10 +33,11 @@ nanoarrow, or a function of one path that returns anything
 the file is read. A file that is not Arrow IPC, read without \code{ler},
 fails with a message that says so and points here.}
 
-\item{mapa}{\code{NULL} (the default) to read the files one after another in
-this process, on its threads (see \code{\link[=doc_threads]{doc_threads()}}), or a function like
-\code{\link[=lapply]{lapply()}}: called as \code{mapa(arquivos, f)}, it returns the list of
-\code{f()} of each path, in order.}
+\item{mapa}{\code{NULL} (the default) to spread the files over this machine's
+cores by R's own means (see Workers), or a function like \code{\link[=lapply]{lapply()}}:
+called as \code{mapa(arquivos, f)}, it returns the list of \code{f()} of each
+path, in order. \code{mapa = lapply} reads the files one after another in
+this process, on its threads.}
 
 \item{continuar}{\code{FALSE} (the default): a file that cannot be read is an
 error of class \code{quintarel_error_arquivo} that names it, so that no
@@ -66,9 +67,27 @@ why the file could not be read. Counts and times are doubles.
 rejected and missing document values of a register kept in many files.
 Every file is read as an Arrow stream, batch by batch, straight from its
 buffers: its values never become R strings, and a process holds one
-batch of a file at a time. The files can be read one after another here
-or spread over the R processes of a cluster by \code{mapa}.
+batch of a file at a time. By default the files are spread over this
+machine's cores (see Workers); \code{mapa} spreads them over the R processes
+of any cluster.
 }
+\section{Workers}{
+
+With \code{mapa = NULL}, a session that has set mirai daemons
+(\code{mirai::daemons()}) sends the files to them; otherwise, where R forks
+(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in \code{\link[=doc_threads]{doc_threads()}}
+forked workers, each on one thread, every worker given its share of the
+files at once. One file, \code{doc_threads()} of 1, or a platform without
+forks (Windows) reads the files in this process, one after another, as
+\code{mapa = lapply} does. Processes, each reading its own files, audit a
+register faster than the threads of one process: a file is read on one
+thread, and the checks of a batch gain little past a few threads. A
+daemon checks on its own threads: \code{mirai::everywhere(quintarel::doc_threads(1))}
+gives each one thread, as forked workers have. An interrupt stops the
+call and its forked workers; a worker that dies fails its files as any
+failed file does (see \code{continuar}).
+}
+
 \section{Beyond one machine}{
 
 Inside one process a file is read on one thread, and only the checks

@@ -187,6 +187,12 @@ test_that("two mirai daemons on tcp://127.0.0.1 give the same rows, in their pro
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
   expect_false(any(pids == Sys.getpid()))
   expect_length(unique(pids), 2L)
+  # With `mapa = NULL` the files go to the session's daemons: the reader's
+  # error carries the process that read each one.
+  got <- doc_validar_arquivos(register$paths, ler = function(p) stop(Sys.getpid()),
+                              continuar = TRUE)
+  expect_true(all(as.integer(sub(".*: ", "", got$falha)) %in% pids))
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
   # A task that fails on its daemon comes back as mirai's error value: a
   # failed file, named.
   failing <- function(x, f) {
