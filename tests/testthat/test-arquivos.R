@@ -33,6 +33,20 @@ expect_counts <- function(got, paths = register$paths, want = register$counts) {
   expect_identical(got$falha, rep(NA_character_, length(paths)))
 }
 
+# The files written for `paths` in `destino`, read back, and what the
+# functions on R vectors give the same values.
+expect_cleaned <- function(paths, destino, formatado = FALSE, erros = "erros") {
+  for (p in paths) {
+    before <- as.data.frame(nanoarrow::read_nanoarrow(p))
+    after <- as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, basename(p))))
+    expect_identical(names(after), c(names(before), erros))
+    expect_identical(after[c("id", "uf")], before[c("id", "uf")])
+    f <- if (formatado) doc_formatar else doc_normalizar
+    expect_identical(after$cpf, f(before$cpf))
+    expect_identical(after[[erros]], doc_diagnosticar(before$cpf)$erros)
+  }
+}
+
 test_that("each file is counted, one row per file, in order", {
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = lapply))
@@ -141,6 +155,11 @@ test_that("a PSOCK cluster of two on 127.0.0.1 gives the same rows, in its worke
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
   expect_false(any(pids == Sys.getpid()))
   expect_true(all(pids %in% unlist(parallel::clusterCall(cl, Sys.getpid))))
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE), add = TRUE)
+  expect_counts(doc_limpar_arquivos(register$paths, destino, coluna = "cpf", mapa = mapa))
+  expect_false(any(pids == Sys.getpid()))
+  expect_cleaned(register$paths, destino)
 })
 
 test_that("a PSOCK worker that dies is an error of `mapa`, a mirai task's error its file's", {
@@ -193,6 +212,11 @@ test_that("two mirai daemons on tcp://127.0.0.1 give the same rows, in their pro
                               continuar = TRUE)
   expect_true(all(as.integer(sub(".*: ", "", got$falha)) %in% pids))
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE), add = TRUE)
+  expect_counts(doc_limpar_arquivos(register$paths, destino, coluna = "cpf", mapa = mapa))
+  expect_length(unique(pids), 2L)
+  expect_cleaned(register$paths, destino)
   # A task that fails on its daemon comes back as mirai's error value: a
   # failed file, named.
   failing <- function(x, f) {
@@ -316,5 +340,63 @@ test_that("a mapa, a worker or a reader that fails is a classed error naming the
     doc_validar_arquivos(register$paths[1:2], coluna = "cpf",
                          mapa = function(x, f) list(f(x[[1]]), 42))
     doc_validar_arquivos(register$paths, mapa = function(x, f) stop("connection lost"))
+  })
+})
+
+# doc_limpar_arquivos(): each file written again, its values answered.
+
+test_that("each file is written cleaned in `destino`, with the audit's counts", {
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE))
+  sums <- unname(tools::md5sum(register$paths))
+  got <- doc_limpar_arquivos(register$paths, destino, coluna = "cpf")
+  expect_counts(got)
+  expect_cleaned(register$paths, destino)
+  expect_identical(unname(tools::md5sum(register$paths)), sums)
+  got <- doc_limpar_arquivos(register$paths, destino, coluna = "cpf", formatado = TRUE,
+                             erros = "status", mapa = lapply)
+  expect_counts(got)
+  expect_cleaned(register$paths, destino, formatado = TRUE, erros = "status")
+  expect_setequal(list.files(destino), basename(register$paths))
+  # Inscrição Estadual of one state.
+  sp <- c(doc_gerar(3, "ie", uf = "SP"), "110.042.490.115", NA)
+  path <- tempfile(fileext = ".arrow")
+  on.exit(unlink(path), add = TRUE)
+  nanoarrow::write_nanoarrow(data.frame(ie = sp), path)
+  got <- doc_limpar_arquivos(path, destino, "ie", uf = "SP")
+  expect_identical(c(got$validos, got$invalidos, got$ausentes), c(3, 1, 1))
+  back <- as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, sub("arrow$", "arrows",
+                                                                        basename(path)))))
+  expect_identical(back$ie, doc_normalizar(sp, "ie", uf = "SP"))
+  expect_identical(back$erros, doc_diagnosticar(sp, "ie", uf = "SP")$erros)
+})
+
+test_that("no input is overwritten, and a file that fails leaves nothing", {
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE))
+  twin <- file.path(tempfile("outro"), basename(register$paths[[1]]))
+  dir.create(dirname(twin))
+  file.copy(register$paths[[1]], twin)
+  on.exit(unlink(dirname(twin), recursive = TRUE), add = TRUE)
+  cases <- list(
+    list(list(register$paths, register$dir, coluna = "cpf"), "quintarel_error_destino"),
+    list(list(c(register$paths[[1]], twin), destino, coluna = "cpf"), "quintarel_error_destino"),
+    list(list(register$paths, register$paths[[1]], coluna = "cpf"), "quintarel_error_destino"),
+    list(list(register$paths, NA_character_), "quintarel_error_destino"),
+    list(list(register$paths, destino, coluna = "cpf", erros = ""), "quintarel_error_erros"),
+    list(list(register$paths, destino, coluna = "cpf", formatado = NA),
+         "quintarel_error_formatado"),
+    list(list(register$paths, destino, "ie", coluna = "cpf", uf = "uf"), "quintarel_error_uf"),
+    list(list(register$paths, destino, "ie", coluna = "cpf"), "quintarel_error_uf")
+  )
+  for (case in cases) {
+    expect_error(do.call(doc_limpar_arquivos, case[[1]]), class = case[[2]])
+  }
+  got <- doc_limpar_arquivos(register$paths[1:2], destino, coluna = "cpf", erros = "uf",
+                             continuar = TRUE)
+  expect_match(got$falha, '"uf"', fixed = TRUE)
+  expect_length(list.files(destino, all.files = TRUE, no.. = TRUE), 0L)
+  expect_snapshot(error = TRUE, {
+    doc_limpar_arquivos(c("a/parte.arrows", "b/parte.parquet"), tempdir())
   })
 })
