@@ -21,7 +21,25 @@
 #' daemon checks on its own threads: `mirai::everywhere(quintarel::doc_threads(1))`
 #' gives each one thread, as forked workers have. An interrupt stops the
 #' call and its forked workers; a worker that dies fails its files as any
-#' failed file does (see `continuar`).
+#' failed file does (see `continuar`). Before forking, R's collector runs
+#' once in this process, so that no finalizer of what the session let go
+#' (the sockets of mirai daemons that were reset, say) runs in a worker.
+#'
+#' @section Reading rate:
+#' nanoarrow reads an Arrow IPC file at about 0.85 GB/s per process on the
+#' 15-core machine the package is measured on: 21 ms for a file of a
+#' million formatted CPFs (18 MB) in the page cache, where the kernel
+#' copies the same bytes at 4 to 11 GB/s. About half of that time is the
+#' kernel handing fresh memory to each batch's buffers (glibc's `malloc()`
+#' gives large blocks back to the system when they are freed, and takes
+#' them anew, page by page, for the next batch: with `MALLOC_MMAP_THRESHOLD_`
+#' and `MALLOC_TRIM_THRESHOLD_` set high before R starts, the same file reads
+#' in 11 ms), and a quarter R's collector; reading the whole file in one
+#' call (`readBin()`, then [nanoarrow::read_nanoarrow()] of the bytes) or in
+#' larger batches gave nothing, so files are read through a connection,
+#' batch by batch. The checks cost more than the reading (70 ms for that
+#' file on one thread), and a process reads on one thread: spreading the
+#' files over processes (Workers) is what makes an audit fast.
 #'
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
@@ -234,11 +252,20 @@ default_mapa <- function(n) {
     return(NULL)
   }
   function(x, f) {
+    # Each child checks on one thread: the native guard against OpenMP
+    # after a fork only knows of forks after the parent's first check, and
+    # children of many threads each would take the cores many times over.
     # A child's progress bar would write over its siblings'; it shows none.
     child <- function(p) {
+      doc_threads(1)
       options(quintarel.progress = FALSE)
       f(p)
     }
+    # What the session no longer reaches is collected here, before the fork:
+    # else a child's first collection would run its finalizers, and some
+    # are not safe in a forked process (those of mirai's sockets, once its
+    # daemons are reset, stop the child).
+    invisible(gc(verbose = FALSE))
     # A child that died gives NULL and mclapply() a warning; its file's row
     # says so instead.
     suppressWarnings(parallel::mclapply(x, child, mc.cores = workers, mc.preschedule = TRUE))

@@ -85,7 +85,27 @@ thread, and the checks of a batch gain little past a few threads. A
 daemon checks on its own threads: \code{mirai::everywhere(quintarel::doc_threads(1))}
 gives each one thread, as forked workers have. An interrupt stops the
 call and its forked workers; a worker that dies fails its files as any
-failed file does (see \code{continuar}).
+failed file does (see \code{continuar}). Before forking, R's collector runs
+once in this process, so that no finalizer of what the session let go
+(the sockets of mirai daemons that were reset, say) runs in a worker.
+}
+
+\section{Reading rate}{
+
+nanoarrow reads an Arrow IPC file at about 0.85 GB/s per process on the
+15-core machine the package is measured on: 21 ms for a file of a
+million formatted CPFs (18 MB) in the page cache, where the kernel
+copies the same bytes at 4 to 11 GB/s. About half of that time is the
+kernel handing fresh memory to each batch's buffers (glibc's \code{malloc()}
+gives large blocks back to the system when they are freed, and takes
+them anew, page by page, for the next batch: with \code{MALLOC_MMAP_THRESHOLD_}
+and \code{MALLOC_TRIM_THRESHOLD_} set high before R starts, the same file reads
+in 11 ms), and a quarter R's collector; reading the whole file in one
+call (\code{readBin()}, then \code{\link[nanoarrow:read_nanoarrow]{nanoarrow::read_nanoarrow()}} of the bytes) or in
+larger batches gave nothing, so files are read through a connection,
+batch by batch. The checks cost more than the reading (70 ms for that
+file on one thread), and a process reads on one thread: spreading the
+files over processes (Workers) is what makes an audit fast.
 }
 
 \section{Beyond one machine}{

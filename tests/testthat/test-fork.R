@@ -77,8 +77,18 @@ test_that("the files of an audit are read by forked workers, one per thread sett
     "  if (grepl('parte-03', p)) tools::pskill(Sys.getpid(), tools::SIGKILL)",
     "  nanoarrow::read_nanoarrow(p)",
     "})",
+    # Forked after mirai's daemons were reset: their sockets' finalizers
+    # must not run in a child.
+    "after_mirai <- NULL",
+    "if (requireNamespace('mirai', quietly = TRUE)) {",
+    "  mirai::daemons(2); Sys.sleep(0.5); mirai::daemons(0)",
+    "  after_mirai <- doc_validar_arquivos(paths, ler = function(p) {",
+    "    gc()  # a collection in the child, as a large file's reading makes",
+    "    nanoarrow::read_nanoarrow(p)",
+    "  })$validos",
+    "}",
     "saveRDS(list(here = here, forked = forked, pids = pids, one = one, me = Sys.getpid(),",
-    "  missing = missing, died = died), args[1])"
+    "  missing = missing, died = died, after_mirai = after_mirai), args[1])"
   ))
   expect_false(is.null(got))
   cols <- c("linhas", "validos", "invalidos", "rejeitados", "ausentes", "falha")
@@ -92,6 +102,7 @@ test_that("the files of an audit are read by forked workers, one per thread sett
   expect_true(is.na(got$died$linhas[[3]]))
   expect_match(got$died$falha[[3]], "NULL", fixed = TRUE)
   expect_true(any(!is.na(got$died$linhas)))
+  if (requireNamespace("mirai", quietly = TRUE)) expect_identical(got$after_mirai, rep(2e4, 8))
 })
 
 test_that("an interrupt stops an audit and its forked workers", {
