@@ -44,9 +44,11 @@
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
 #' spread over the threads, so several processes, each reading its own
-#' files, audit a register faster than one process on the same cores (2.4
-#' times on 100 files of a million CPFs, four processes of two threads
-#' against one of eight). `mapa` is any function that applies a function to each path
+#' files, audit a register faster than one process on the same cores: on
+#' 100 files of a million CPFs (bench/arquivos.R, on 15 cores shared with
+#' other work), 4.2 s in one process of four threads, 2.3 s with the
+#' defaults (seven forked workers), 1.5 s on 14 mirai daemons of one thread.
+#' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
 #' the paths in and the counts out, and carries nothing of the caller's
