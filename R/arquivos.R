@@ -4,15 +4,51 @@
 #' rejected and missing document values of a register kept in many files.
 #' Every file is read as an Arrow stream, batch by batch, straight from its
 #' buffers: its values never become R strings, and a process holds one
-#' batch of a file at a time. The files can be read one after another here
-#' or spread over the R processes of a cluster by `mapa`.
+#' batch of a file at a time. By default the files are spread over this
+#' machine's cores (see Workers); `mapa` spreads them over the R processes
+#' of any cluster.
+#'
+#' @section Workers:
+#' With `mapa = NULL`, a session that has set mirai daemons
+#' (`mirai::daemons()`) sends the files to them; otherwise, where R forks
+#' (Linux, macOS), [parallel::mclapply()] reads them in [doc_threads()]
+#' forked workers, each on one thread, every worker given its share of the
+#' files at once. One file, `doc_threads()` of 1, or a platform without
+#' forks (Windows) reads the files in this process, one after another, as
+#' `mapa = lapply` does. Processes, each reading its own files, audit a
+#' register faster than the threads of one process: a file is read on one
+#' thread, and the checks of a batch gain little past a few threads. A
+#' daemon checks on its own threads: `mirai::everywhere(quintarel::doc_threads(1))`
+#' gives each one thread, as forked workers have. An interrupt stops the
+#' call and its forked workers; a worker that dies fails its files as any
+#' failed file does (see `continuar`). Before forking, R's collector runs
+#' once in this process, so that no finalizer of what the session let go
+#' (the sockets of mirai daemons that were reset, say) runs in a worker.
+#'
+#' @section Reading rate:
+#' nanoarrow reads an Arrow IPC file at about 0.85 GB/s per process on the
+#' 15-core machine the package is measured on: 21 ms for a file of a
+#' million formatted CPFs (18 MB) in the page cache, where the kernel
+#' copies the same bytes at 4 to 11 GB/s. About half of that time is the
+#' kernel handing fresh memory to each batch's buffers (glibc's `malloc()`
+#' gives large blocks back to the system when they are freed, and takes
+#' them anew, page by page, for the next batch: with `MALLOC_MMAP_THRESHOLD_`
+#' and `MALLOC_TRIM_THRESHOLD_` set high before R starts, the same file reads
+#' in 11 ms), and a quarter R's collector; reading the whole file in one
+#' call (`readBin()`, then [nanoarrow::read_nanoarrow()] of the bytes) or in
+#' larger batches gave nothing, so files are read through a connection,
+#' batch by batch. The checks cost more than the reading (70 ms for that
+#' file on one thread), and a process reads on one thread: spreading the
+#' files over processes (Workers) is what makes an audit fast.
 #'
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
 #' spread over the threads, so several processes, each reading its own
-#' files, audit a register faster than one process on the same cores (2.4
-#' times on 100 files of a million CPFs, four processes of two threads
-#' against one of eight). `mapa` is any function that applies a function to each path
+#' files, audit a register faster than one process on the same cores: on
+#' 100 files of a million CPFs (bench/arquivos.R, on 15 cores shared with
+#' other work), 4.2 s in one process of four threads, 2.3 s with the
+#' defaults (seven forked workers), 1.5 s on 14 mirai daemons of one thread.
+#' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
 #' the paths in and the counts out, and carries nothing of the caller's
@@ -45,8 +81,9 @@
 #' ```
 #' mirai::everywhere({
 #'   con <- DBI::dbConnect(duckdb::duckdb())
-#'   ler <- function(p) DBI::dbSendQueryArrow(con, sprintf(
-#'     "SELECT cpf FROM read_parquet('%s')", p))
+#'   # The path quoted by DBI: a name with a quote in it stays a name.
+#'   ler <- function(p) DBI::dbSendQueryArrow(con, paste0(
+#'     "SELECT cpf FROM read_parquet(", DBI::dbQuoteString(con, p), ")"))
 #' })
 #' doc_validar_arquivos(arquivos, coluna = "cpf",
 #'                      ler = function(p) ler(p), mapa = mapa)
@@ -66,6 +103,17 @@
 #'                segundos = "double"), packages = FALSE)
 #' ```
 #'
+#' @section Inscrição Estadual:
+#' Each state has its own rule (see [quintarel-ie]), so `tipo = "ie"` needs
+#' `uf`, which is either one state for every file (`uf = "SP"`, any of the
+#' 27 abbreviations, in any case) or, when it is not one, the name of the
+#' files' column that holds each row's state (`uf = "uf"`, with `coluna`
+#' naming the column of values). In such a column the states are read
+#' trimmed and in any case; a row whose state is none of the 27, or null,
+#' is rejected (status 3), unless its value is missing. A batch is checked
+#' once for each state it holds, every value by its own state's rule, and
+#' no value becomes an R string.
+#'
 #' @inheritParams doc_validar
 #' @param arquivos Paths of the files, a character vector without `NA`.
 #' @param coluna `NULL` (the default) for files of one column, or the name
@@ -74,20 +122,31 @@
 #'   nanoarrow, or a function of one path that returns anything
 #'   [nanoarrow::as_nanoarrow_array_stream()] takes: a DuckDB result of
 #'   `DBI::dbSendQueryArrow()`, an arrow `RecordBatchReader`. It runs where
-#'   the file is read.
-#' @param mapa `NULL` (the default) to read the files one after another in
-#'   this process, on its threads (see [doc_threads()]), or a function like
-#'   [lapply()]: called as `mapa(arquivos, f)`, it returns the list of
-#'   `f()` of each path, in order.
+#'   the file is read. A file that is not Arrow IPC, read without `ler`,
+#'   fails with a message that says so and points here.
+#' @param mapa `NULL` (the default) to spread the files over this machine's
+#'   cores by R's own means (see Workers), or a function like [lapply()]:
+#'   called as `mapa(arquivos, f)`, it returns the list of `f()` of each
+#'   path, in order. `mapa = lapply` reads the files one after another in
+#'   this process, on its threads.
 #' @param continuar `FALSE` (the default): a file that cannot be read is an
 #'   error of class `quintarel_error_arquivo` that names it, so that no
 #'   count is mistaken for the whole register's. `TRUE`: its row gives the
-#'   reason in `falha` and `NA` counts, and the other files are counted.
+#'   reason in `falha` and `NA` counts, and the other files are counted. A
+#'   file whose worker died (an error value of mirai, a condition) or gave
+#'   anything but a row is such a file too; a `mapa` that fails as a whole
+#'   (as R's sockets do when a worker is lost) is an error of class
+#'   `quintarel_error_mapa`, whatever `continuar` says.
+#' @param uf `NULL` (the default) for every kind but `"ie"`; for `tipo =
+#'   "ie"`, required: one state for every file, or the name of the files'
+#'   column of states (see Inscrição Estadual).
 #' @return A data frame with one row per file, in the order of `arquivos`:
 #'   `arquivo`, the path; `linhas`, the values read; `validos`, those valid;
 #'   `invalidos`, those with a wrong check digit (status 1 or 2 of
 #'   [doc_diagnosticar()]); `rejeitados`, those rejected before any check
-#'   (status 3), missing values apart; `ausentes`, the missing values;
+#'   (status 3), missing values apart; `ausentes`, the missing values (the
+#'   nulls of the rows read, of a sliced batch those of its slice, and the
+#'   values whose dictionary entry is null);
 #'   `segundos`, the time the file took where it was read; `falha`, `NA`, or
 #'   why the file could not be read. Counts and times are doubles.
 #' @examples
@@ -106,13 +165,21 @@
 #' @concept large registers
 #' @export
 doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NULL,
-                                 mapa = NULL, continuar = FALSE) {
+                                 mapa = NULL, continuar = FALSE, uf = NULL) {
   call <- sys.call()
   tipo <- check_tipo(tipo)
   check_audit(arquivos, coluna, ler, mapa, call)
   continuar <- check_flag(continuar, "continuar", call)
-  task <- audit_task(tipo, coluna, ler)
-  rows <- if (is.null(mapa)) lapply(arquivos, task) else mapa(arquivos, task)
+  reading <- audit_reading(tipo, uf, call)
+  if (!is.null(reading$column) && is.null(coluna)) {
+    quintarel_abort(
+      gettextf("`coluna` must name the column of document values when `uf` names the files' column of states (\"%s\").", # nolint: line_length_linter.
+               reading$column),
+      "quintarel_error_coluna", call
+    )
+  }
+  task <- audit_task(reading$kind, coluna, ler, reading$column)
+  rows <- run_tasks(arquivos, task, mapa, call)
   audit_table(rows, arquivos, continuar, call)
 }
 
@@ -129,6 +196,84 @@ check_audit <- function(arquivos, coluna, ler, mapa, call) {
   check_function(mapa, "mapa", call)
 }
 
+# What the routines are given for `tipo` and `uf`: `kind`, a kind name the
+# routines know whole ("cpf", "ie_sp"), or NULL when each row's state is in
+# the files' column `column`. The fallback of the native factory for a name
+# it does not know is never reached from here.
+audit_reading <- function(tipo, uf, call) {
+  if (tipo != "ie") {
+    check_no_uf(uf, tipo, call)
+    return(list(kind = tipo, column = NULL))
+  }
+  if (!is_column_name(uf)) {
+    quintarel_abort(
+      gettext(
+        "`tipo = \"ie\"` needs `uf`: the state of every file, such as \"SP\", or the name of the files' column that holds each row's state." # nolint: line_length_linter.
+      ),
+      "quintarel_error_uf", call
+    )
+  }
+  state <- state_codes(toupper(trimws(uf)))
+  if (is.na(state)) {
+    return(list(kind = NULL, column = uf))
+  }
+  list(kind = ie_kind(ie_states$uf[[state]]), column = NULL)
+}
+
+# The tasks run by `mapa`, or by the default one: a `mapa` that fails as a
+# whole (a cluster that lost a worker, mirai's `[.stop]`) is an error of the
+# package's that carries its message.
+run_tasks <- function(arquivos, task, mapa, call) {
+  if (is.null(mapa)) mapa <- default_mapa(length(arquivos))
+  if (is.null(mapa)) {
+    return(lapply(arquivos, task))
+  }
+  tryCatch(mapa(arquivos, task), error = function(e) {
+    quintarel_abort(
+      gettextf("`mapa` failed before it returned the files' results: %s", conditionMessage(e)),
+      "quintarel_error_mapa", call
+    )
+  })
+}
+
+# The mapper of `mapa = NULL` for `n` files: the session's mirai daemons
+# when it has set them; else, where R forks, doc_threads() forked workers,
+# each on one thread (GNU OpenMP's threads do not survive a fork, and one
+# thread per process reads and checks a file fastest); else none, and the
+# files are read here, one after another. mirai is asked only when it is
+# loaded: a session that set daemons has loaded it.
+default_mapa <- function(n) {
+  if (n < 2L) {
+    return(NULL)
+  }
+  if (isNamespaceLoaded("mirai") && isTRUE(mirai::daemons_set())) {
+    return(function(x, f) mirai::mirai_map(x, f)[])
+  }
+  workers <- min(doc_threads(), n)
+  if (workers < 2L || .Platform$OS.type != "unix") {
+    return(NULL)
+  }
+  function(x, f) {
+    # Each child checks on one thread: the native guard against OpenMP
+    # after a fork only knows of forks after the parent's first check, and
+    # children of many threads each would take the cores many times over.
+    # A child's progress bar would write over its siblings'; it shows none.
+    child <- function(p) {
+      doc_threads(1)
+      options(quintarel.progress = FALSE)
+      f(p)
+    }
+    # What the session no longer reaches is collected here, before the fork:
+    # else a child's first collection would run its finalizers, and some
+    # are not safe in a forked process (those of mirai's sockets, once its
+    # daemons are reset, stop the child).
+    invisible(gc(verbose = FALSE))
+    # A child that died gives NULL and mclapply() a warning; its file's row
+    # says so instead.
+    suppressWarnings(parallel::mclapply(x, child, mc.cores = workers, mc.preschedule = TRUE))
+  }
+}
+
 # The rows that came back, one per file, as the result; the first failed
 # file is an error unless the audit goes on.
 audit_table <- function(rows, arquivos, continuar, call) {
@@ -139,7 +284,7 @@ audit_table <- function(rows, arquivos, continuar, call) {
       "quintarel_error_mapa", call
     )
   }
-  rows <- Map(checked_row, unname(rows), arquivos)
+  rows <- lapply(unname(rows), checked_row)
   failed <- which(!is.na(vapply(rows, `[[`, "", "falha")))
   if (length(failed) > 0L && !continuar) {
     k <- failed[[1L]]
@@ -148,12 +293,13 @@ audit_table <- function(rows, arquivos, continuar, call) {
       "quintarel_error_arquivo", call
     )
   }
-  counts <- c("linhas", "validos", "invalidos", "rejeitados", "ausentes", "segundos")
   out <- list(arquivo = arquivos)
-  for (name in counts) out[[name]] <- vapply(rows, `[[`, 0, name)
+  for (name in audit_counts) out[[name]] <- vapply(rows, `[[`, 0, name)
   out$falha <- vapply(rows, `[[`, "", "falha")
   structure(out, row.names = c(NA_integer_, -length(arquivos)), class = "data.frame")
 }
+
+audit_counts <- c("linhas", "validos", "invalidos", "rejeitados", "ausentes", "segundos")
 
 check_function <- function(f, arg, call) {
   if (!is.null(f) && !is.function(f)) {
@@ -162,16 +308,17 @@ check_function <- function(f, arg, call) {
   }
 }
 
-# The function sent to the workers. Its environment holds the three values
+# The function sent to the workers. Its environment holds the four values
 # it needs and has the package's namespace as parent, which R serialises by
 # name: the task stays a few hundred bytes, whatever the caller's session
 # holds, and a worker loads quintarel from its own library.
-audit_task <- function(tipo, coluna, ler) {
+audit_task <- function(kind, coluna, ler, uf_column) {
   env <- new.env(parent = asNamespace("quintarel"))
-  env$tipo <- tipo
+  env$kind <- kind
   env$coluna <- coluna
   env$ler <- ler
-  f <- function(arquivo) audit_file(arquivo, tipo, coluna, ler)
+  env$uf_column <- uf_column
+  f <- function(arquivo) audit_file(arquivo, kind, coluna, ler, uf_column)
   environment(f) <- env
   f
 }
@@ -179,9 +326,9 @@ audit_task <- function(tipo, coluna, ler) {
 # The counts of one file, or the reason it could not be read: a failure is
 # returned, not raised, so that it reaches the caller with its message
 # whatever the cluster does with a worker's errors.
-audit_file <- function(arquivo, tipo, coluna, ler) {
+audit_file <- function(arquivo, kind, coluna, ler, uf_column) {
   start <- proc.time()[["elapsed"]]
-  counts <- tryCatch(count_file(arquivo, tipo, coluna, ler), error = conditionMessage)
+  counts <- tryCatch(count_file(arquivo, kind, coluna, ler, uf_column), error = conditionMessage)
   if (is.character(counts)) {
     return(failed_row(counts))
   }
@@ -195,53 +342,176 @@ failed_row <- function(reason) {
 
 # Status codes counted batch by batch: valid, first or second check
 # failed, rejected (missing values among them, told apart by the nulls).
-count_file <- function(arquivo, tipo, coluna, ler) {
-  if (is.null(ler) && !file.exists(arquivo)) {
-    stop("there is no such file.", call. = FALSE)
-  }
-  input <- if (is.null(ler)) nanoarrow::read_nanoarrow(arquivo) else ler(arquivo)
-  stream <- nanoarrow::as_nanoarrow_array_stream(input)
+count_file <- function(arquivo, kind, coluna, ler, uf_column) {
+  stream <- open_file(arquivo, ler)
   call <- sys.call()
-  schema <- nanoarrow::infer_nanoarrow_schema(stream)
-  # A record batch of one column is read as that column.
-  if (is.null(coluna) && identical(schema$format, "+s") && length(schema$children) == 1L) {
-    coluna <- names(schema$children)[[1L]]
-  }
-  tally <- function(column) {
+  tally <- function(column, states = NULL) {
     v <- nanoarrow::as_nanoarrow_vctr(column)
-    erros <- valida_ra(v, tipo, TRUE)$erros
-    missing <- column$null_count
-    if (missing < 0L) {
-      missing <- sum(!validity_bits(column, column$offset, column$length))
-    }
+    erros <- if (is.null(states)) valida_ra(v, kind, TRUE)$erros else statuses_by_state(v, states)
+    missing <- missing_values(column)
     # R's collector sees the small R objects of a batch, not its buffers:
     # released now, the batch does not wait in memory for a collection.
     nanoarrow::nanoarrow_pointer_release(attr(v, "chunks", exact = TRUE)[[1L]])
     nanoarrow::nanoarrow_pointer_release(column)
     c(tabulate(erros + 1L, 4L), missing)
   }
-  parts <- read_batches(stream, call, coluna, tally)$batches
+  parts <- not_ipc_as_such(arquivo, ler, if (is.null(uf_column)) {
+    schema <- nanoarrow::infer_nanoarrow_schema(stream)
+    # A record batch of one column is read as that column.
+    if (is.null(coluna) && identical(schema$format, "+s") && length(schema$children) == 1L) {
+      coluna <- names(schema$children)[[1L]]
+    }
+    read_batches(stream, call, coluna, tally)$batches
+  } else {
+    read_with_states(stream, call, coluna, uf_column, tally)
+  })
   n <- Reduce(`+`, parts, numeric(5))
   c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
     rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
 }
 
+# The file as an Arrow stream: read by nanoarrow, or by `ler`, whose result
+# must be something nanoarrow makes a stream of.
+open_file <- function(arquivo, ler) {
+  if (is.null(ler)) {
+    if (!file.exists(arquivo)) {
+      stop(gettext("there is no such file."), call. = FALSE)
+    }
+    return(not_ipc_as_such(arquivo, ler, nanoarrow::read_nanoarrow(arquivo)))
+  }
+  input <- ler(arquivo)
+  tryCatch(nanoarrow::as_nanoarrow_array_stream(input), error = function(e) {
+    stop(gettextf(
+      "`ler` must return an Arrow stream or anything nanoarrow::as_nanoarrow_array_stream() takes (a DuckDB result of DBI::dbSendQueryArrow(), an arrow RecordBatchReader, a nanoarrow stream or array), not %s.", # nolint: line_length_linter.
+      describe_type(input)
+    ), call. = FALSE)
+  })
+}
+
+# `expr`, reading a file; when it fails on a file read without `ler` that
+# does not begin as Arrow IPC does, the error says so (nanoarrow reads the
+# first bytes of any other file as a length, and asks for gigabytes).
+not_ipc_as_such <- function(arquivo, ler, expr) {
+  if (!is.null(ler)) {
+    return(expr)
+  }
+  tryCatch(expr, error = function(e) {
+    if (is_arrow_ipc(arquivo)) stop(e)
+    stop(gettext(
+      "it is not an Arrow IPC stream. Read other formats with `ler =`, for example Parquet or CSV through DuckDB: ler = function(p) DBI::dbSendQueryArrow(con, paste0(\"SELECT * FROM read_parquet(\", DBI::dbQuoteString(con, p), \")\"))." # nolint: line_length_linter.
+    ), call. = FALSE)
+  })
+}
+
+# An Arrow IPC stream begins with the continuation marker 0xFFFFFFFF, and an
+# IPC file with "ARROW1". (Writers older than 2019 began with a message's
+# length: such a file is only called no IPC when nanoarrow cannot read it.)
+is_arrow_ipc <- function(arquivo) {
+  head <- tryCatch(readBin(arquivo, "raw", 8L), error = function(e) raw(0))
+  if (length(head) < 8L) {
+    return(FALSE)
+  }
+  all(head[1:4] == as.raw(0xff)) || identical(head[1:6], charToRaw("ARROW1"))
+}
+
+# The missing values of an array, counted over its own slice: the nulls
+# among its elements, and the elements whose dictionary value is null.
+missing_values <- function(column) {
+  n <- column$length
+  dict <- column$dictionary
+  dict_nulls <- !is.null(dict) && !identical(dict$null_count, 0L)
+  if (identical(column$null_count, 0L) && !dict_nulls) {
+    return(0)
+  }
+  valid <- validity_bits(column, column$offset, n)
+  missing <- sum(!valid)
+  if (dict_nulls) {
+    dict_valid <- validity_bits(dict, dict$offset, dict$length)
+    if (!all(dict_valid)) {
+      index <- nanoarrow::convert_buffer(column$buffers[[2L]])[column$offset + seq_len(n)]
+      missing <- missing + sum(valid & !dict_valid[as.numeric(index) + 1])
+    }
+  }
+  missing
+}
+
+# The status codes of the values `v` under each row's state, `states` an
+# Arrow array of state abbreviations (trimmed, any case; any other value,
+# or a null, gives the row no state: status 3). The batch is checked once
+# per state it holds, by that state's rule, and each row takes the status
+# of its own state's pass: no value becomes an R string.
+statuses_by_state <- function(v, states) {
+  uf <- nanoarrow::convert_array(states)
+  levels <- if (is.factor(uf)) levels(uf) else unique(uf)
+  codes <- state_codes(toupper(trimws(levels)))
+  codes <- codes[if (is.factor(uf)) as.integer(uf) else match(uf, levels)]
+  out <- rep(3L, length(codes))
+  for (k in unique(codes[!is.na(codes)])) {
+    i <- which(codes == k)
+    out[i] <- valida_ra(v, ie_kind(ie_states$uf[[k]]), TRUE)$erros[i]
+  }
+  out
+}
+
+# The batches of a stream of record batches, `tally` applied to the column
+# `coluna` and the column of states `uf_column` of each, as read_batches()
+# does with one column.
+read_with_states <- function(stream, call, coluna, uf_column, tally) {
+  on.exit(nanoarrow::nanoarrow_pointer_release(stream))
+  failed <- function(e) {
+    stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
+  }
+  schema <- tryCatch(stream$get_schema(), error = failed)
+  names <- vapply(schema$children, function(s) if (is.null(s$name)) "" else s$name, "")
+  if (!identical(schema$format, "+s") || !uf_column %in% names) {
+    shown <- paste0('"', utils::head(names, 20L), '"', collapse = ", ")
+    stop(gettextf(
+      "`uf` is neither a state nor a column of the file: it has no column \"%s\" (its columns: %s).", # nolint: line_length_linter.
+      uf_column, if (length(names)) shown else "none"
+    ), call. = FALSE)
+  }
+  k <- column_index(schema, coluna, call)
+  ku <- match(uf_column, names)
+  if (!(schema$children[[ku]]$format %in% c("u", "U", "vu") ||
+          (!is.null(schema$children[[ku]]$dictionary) &&
+             schema$children[[ku]]$dictionary$format %in% c("u", "U", "vu")))) {
+    stop(gettextf("The column \"%s\" of `uf` must hold the states as text.", uf_column),
+         call. = FALSE)
+  }
+  arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema$children[[k]]),
+                       "cpf", FALSE), call)
+  parts <- list()
+  repeat {
+    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
+    if (is.null(batch)) break
+    parts[[length(parts) + 1L]] <- tally(batch_column(batch, k), batch_column(batch, ku))
+  }
+  parts
+}
+
 # A worker's result as the row of its file; anything else (the error
-# object a cluster gives for a task that died) becomes a failed row that
-# says what came back.
-checked_row <- function(row, arquivo) {
-  fields <- c("linhas", "validos", "invalidos", "rejeitados", "ausentes", "segundos", "falha")
-  if (is.list(row) && identical(names(row), fields)) {
-    return(row)
+# object a cluster gives for a task that died, a row of another shape)
+# becomes a failed row that says what came back.
+checked_row <- function(row) {
+  if (is_file_row(row)) row else failed_row(gettextf("its task failed: %s", task_failure(row)))
+}
+
+is_file_row <- function(row) {
+  is.list(row) && identical(names(row), c(audit_counts, "falha")) &&
+    all(vapply(row[audit_counts], function(v) is.double(v) && length(v) == 1L, NA)) &&
+    is.character(row$falha) && length(row$falha) == 1L
+}
+
+# What a cluster gave in place of a file's row, said in words.
+task_failure <- function(row) {
+  if (inherits(row, "condition")) {
+    return(conditionMessage(row))
   }
-  reason <- if (inherits(row, "condition")) {
-    conditionMessage(row)
-  } else if (inherits(attr(row, "condition"), "condition")) {
-    conditionMessage(attr(row, "condition"))
-  } else if (inherits(row, c("try-error", "errorValue"))) {
-    trimws(paste(as.character(unclass(row)), collapse = " "))
-  } else {
-    paste("the worker returned", describe_type(row))
+  if (inherits(attr(row, "condition"), "condition")) {
+    return(conditionMessage(attr(row, "condition")))
   }
-  failed_row(paste("its task failed:", reason))
+  if (inherits(row, c("try-error", "errorValue"))) {
+    return(trimws(paste(as.character(unclass(row)), collapse = " ")))
+  }
+  gettextf("the worker returned %s, not the row of a file.", describe_type(row))
 }

@@ -18,6 +18,30 @@
 #' Where the package was built by a compiler without OpenMP, everything runs
 #' on one thread whatever the setting.
 #'
+#' [doc_validar_arquivos()] and [doc_limpar_arquivos()] with `mapa = NULL`
+#' also take from it the number of forked workers they spread the files
+#' over, each on one thread.
+#'
+#' @section Why half the cores:
+#' The element loop has no shared state to contend for: each thread reads
+#' its own elements, with a document object of its own, and writes its own
+#' runs of 4,096 results (false sharing only where two runs meet), and the
+#' results are allocated once, before the loop. On the 15-core machine the
+#' package is measured on, while other work shared it (load average 10 to
+#' 15), validating an Arrow array of a million CPFs gained 3.5 to 3.9 times
+#' on 4 threads and up to 7.7 times on 8, but on 14 only 2 to 4 times, and
+#' it varied from run to run by a factor of two: OpenMP ends every loop
+#' when its last thread is done, so a thread that the system takes off its
+#' core for other work holds back the whole call, and the more threads, the
+#' likelier that is (GNU OpenMP's idle threads also spin a while before they
+#' sleep, taking cores from others; `OMP_WAIT_POLICY=passive` made 14
+#' threads steady, 3.5 to 4.4 times, and fewer threads slower). Half the
+#' cores is where the gains were still near the count of threads, and
+#' leaves the other half to the rest of the machine. In a file audit the
+#' reading of a file is one thread's work, which threads do not shorten (a
+#' file of a million CPFs: 21 ms read, then about 60 ms checked on one
+#' thread, 17 on four); processes, each reading its own files, do.
+#'
 #' @param n `NULL` (the default) to only ask, or the number of threads to
 #'   use: a single whole number, at least 1.
 #' @return The number of threads in use: when `n` is `NULL`, visibly; when

@@ -1,7 +1,9 @@
-# A register split into files: doc_validar_arquivos() in one process against
-# the same files on mirai daemons and on a PSOCK cluster, against reading the
-# files alone in the same daemons, and the function's own cost per file.
-# Every figure is of this run, on the same files. See bench/README.md.
+# A register split into files: doc_validar_arquivos() with its defaults
+# (forked workers), in one process, on mirai daemons and on a PSOCK
+# cluster, against reading the files alone in the same daemons;
+# doc_limpar_arquivos() against the audit on the same mapper; and the
+# function's own cost per file. Every figure is of this run, on the same
+# files. See bench/README.md.
 #
 #   R_LIBS=<library with quintarel and mirai> Rscript bench/arquivos.R [options]
 #
@@ -9,6 +11,10 @@
 #   --rows=1e6         formatted CPFs per file, in batches of --batch rows
 #   --batch=2.5e5
 #   --rounds=3         runs of each method, taken in turns
+#   --billion          10^9 rows: --files=1000 --rows=1e6, about 18 GB of files
+#                      in the page cache and 2 to 3 minutes a round; run it on
+#                      a machine of your own, not a shared one. The files are
+#                      written to a temporary folder and removed after.
 #   --dir=DIR          where the files go (default: a directory under tempdir(),
 #                      kept when given, so that a second run reuses them)
 #   --out=FILE         where the section goes (default bench/RESULTS.md)
@@ -27,7 +33,8 @@ bench_dir <- dirname(script_path())
 root_dir <- dirname(bench_dir)
 source(file.path(bench_dir, "helpers.R"))
 
-n_files <- as.integer(numbers_option("files", "100"))
+billion <- "--billion" %in% commandArgs(TRUE)
+n_files <- as.integer(numbers_option("files", if (billion) "1000" else "100"))
 rows <- numbers_option("rows", "1e6")
 batch_rows <- numbers_option("batch", "2.5e5")
 rounds <- as.integer(numbers_option("rounds", "3"))
@@ -103,21 +110,27 @@ check_total <- function(res) {
   if (sum(res$validos) != want) stop("the audit counted ", sum(res$validos), ", not ", want)
 }
 
+workers <- max(1L, cores - 1L)
+psock <- c(max(1L, workers %/% 2L), 2L)
+default_threads <- doc_threads()
+destino <- file.path(dir, "limpo")
+audit <- function(mapa = NULL) check_total(doc_validar_arquivos(paths, mapa = mapa))
+clean <- function(mapa = NULL) check_total(doc_limpar_arquivos(paths, destino, mapa = mapa))
+psock_mapa <- function(x, f) parallel::parLapplyLB(cl, x, f)
+mirai_name <- sprintf("mirai %d x 1", workers)
+psock_name <- sprintf("PSOCK %d x %d", psock[[1L]], psock[[2L]])
 methods <- list(
-  list(name = "one process, doc_threads(8)", setup = function() doc_threads(8),
-       run = function() check_total(doc_validar_arquivos(paths))),
-  list(name = "mirai 4 x 2: doc_validar_arquivos()", daemons = c(4, 2),
-       run = function() check_total(doc_validar_arquivos(paths, mapa = mirai_mapa))),
-  list(name = "mirai 4 x 2: reading the batches only", daemons = c(4, 2),
+  list(name = sprintf("defaults: %d forked workers", default_threads),
+       setup = function() doc_threads(default_threads), run = audit),
+  list(name = "one process (mapa = lapply), doc_threads(4)", setup = function() doc_threads(4),
+       run = function() audit(lapply)),
+  list(name = paste(mirai_name, "(mapa = NULL)"), daemons = c(workers, 1), run = audit),
+  list(name = paste(mirai_name, ": reading the batches only"), daemons = c(workers, 1),
        run = function() stopifnot(sum(unlist(mirai_mapa(paths, read_only))) == want)),
-  list(name = "mirai 8 x 1: doc_validar_arquivos()", daemons = c(8, 1),
-       run = function() check_total(doc_validar_arquivos(paths, mapa = mirai_mapa))),
-  list(name = "PSOCK 4 x 2: doc_validar_arquivos()", psock = c(4, 2),
-       run = function() {
-         check_total(doc_validar_arquivos(
-           paths, mapa = function(x, f) parallel::parLapplyLB(cl, x, f)
-         ))
-       })
+  list(name = psock_name, psock = psock, run = function() audit(psock_mapa)),
+  list(name = sprintf("cleaning, defaults: %d forked workers", default_threads),
+       setup = function() doc_threads(default_threads), run = clean),
+  list(name = paste("cleaning,", mirai_name), daemons = c(workers, 1), run = clean)
 )
 
 # Each round runs every method once, so that a change of load on the
@@ -162,29 +175,38 @@ for (r in seq_len(5L)) {
 overhead_ms <- 1000 * (stats::median(own) - stats::median(bare_s)) / length(tiny)
 per_file_ms <- 1000 * stats::median(own) / length(tiny)
 
+unlink(destino, recursive = TRUE)
 if (!keep) unlink(dir, recursive = TRUE)
 
 # The section ---------------------------------------------------------------
 
 med <- vapply(times, stats::median, 0)
-one <- med[["one process, doc_threads(8)"]]
-m42 <- med[["mirai 4 x 2: doc_validar_arquivos()"]]
-read42 <- med[["mirai 4 x 2: reading the batches only"]]
+defaults <- med[[methods[[1L]]$name]]
+lapply4 <- med[[methods[[2L]]$name]]
+daemons <- med[[methods[[3L]]$name]]
+read_d <- med[[methods[[4L]]$name]]
+clean_f <- med[[methods[[6L]]$name]]
+clean_d <- med[[methods[[7L]]$name]]
 table <- data.frame(
   method = names(times),
   seconds = vapply(times, function(t) sprintf("%s (%s to %s)", fmt(stats::median(t)),
                                               fmt(min(t)), fmt(max(t))), ""),
-  `x faster than one process` = fmt(one / med),
+  `x faster than one process` = fmt(lapply4 / med),
   `peak MB per process` = vapply(peaks, function(p) sprintf("%.0f to %.0f", p[1], p[2]), ""),
   check.names = FALSE
 )
 targets <- data.frame(
-  target = c("mirai 4 x 2 at least 2x faster than one process with 8 threads",
-             "mirai 4 x 2 within 1.3x of reading the same files alone in the same daemons",
+  target = c(sprintf("the defaults within 2x %s", mirai_name),
+             sprintf("%s within 1.3x of reading the same files alone in the same daemons",
+                     mirai_name),
+             "cleaning within 3x the audit, with the defaults",
+             sprintf("cleaning within 3x the audit, on %s", mirai_name),
              "the function's own cost under 5 ms per file"),
-  figure = c(sprintf("%sx", fmt(one / m42)), sprintf("%sx", fmt(m42 / read42)),
+  figure = c(sprintf("%sx", fmt(defaults / daemons)), sprintf("%sx", fmt(daemons / read_d)),
+             sprintf("%sx", fmt(clean_f / defaults)), sprintf("%sx", fmt(clean_d / daemons)),
              sprintf("%s ms", fmt(overhead_ms))),
-  result = met_label(c(one / m42 >= 2, m42 / read42 <= 1.3, overhead_ms < 5))
+  result = met_label(c(defaults / daemons <= 2, daemons / read_d <= 1.3, clean_f / defaults <= 3,
+                       clean_d / daemons <= 3, overhead_ms < 5))
 )
 lines <- c(
   "## A register split into files (bench/arquivos.R)",
@@ -199,6 +221,8 @@ lines <- c(
           n_files, fmt(rows), fmt(batch_rows), gb, rounds),
   sprintf("Command: `R_LIBS=<library> Rscript bench/arquivos.R --files=%d --rows=%s --rounds=%d`",
           n_files, fmt(rows), rounds),
+  sprintf(paste("The defaults are `mapa = NULL` with `doc_threads()` at its default (%d):",
+                "forked workers of one thread each."), default_threads),
   "",
   md_table(targets),
   "",

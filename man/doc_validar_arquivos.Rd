@@ -10,7 +10,8 @@ doc_validar_arquivos(
   coluna = NULL,
   ler = NULL,
   mapa = NULL,
-  continuar = FALSE
+  continuar = FALSE,
+  uf = NULL
 )
 }
 \arguments{
@@ -29,24 +30,35 @@ of the column of document values in files of several.}
 nanoarrow, or a function of one path that returns anything
 \code{\link[nanoarrow:as_nanoarrow_array_stream]{nanoarrow::as_nanoarrow_array_stream()}} takes: a DuckDB result of
 \code{DBI::dbSendQueryArrow()}, an arrow \code{RecordBatchReader}. It runs where
-the file is read.}
+the file is read. A file that is not Arrow IPC, read without \code{ler},
+fails with a message that says so and points here.}
 
-\item{mapa}{\code{NULL} (the default) to read the files one after another in
-this process, on its threads (see \code{\link[=doc_threads]{doc_threads()}}), or a function like
-\code{\link[=lapply]{lapply()}}: called as \code{mapa(arquivos, f)}, it returns the list of
-\code{f()} of each path, in order.}
+\item{mapa}{\code{NULL} (the default) to spread the files over this machine's
+cores by R's own means (see Workers), or a function like \code{\link[=lapply]{lapply()}}:
+called as \code{mapa(arquivos, f)}, it returns the list of \code{f()} of each
+path, in order. \code{mapa = lapply} reads the files one after another in
+this process, on its threads.}
 
 \item{continuar}{\code{FALSE} (the default): a file that cannot be read is an
 error of class \code{quintarel_error_arquivo} that names it, so that no
 count is mistaken for the whole register's. \code{TRUE}: its row gives the
-reason in \code{falha} and \code{NA} counts, and the other files are counted.}
+reason in \code{falha} and \code{NA} counts, and the other files are counted. A
+file whose worker died (an error value of mirai, a condition) or gave
+anything but a row is such a file too; a \code{mapa} that fails as a whole
+(as R's sockets do when a worker is lost) is an error of class
+\code{quintarel_error_mapa}, whatever \code{continuar} says.}
+
+\item{uf}{\code{NULL} (the default) for every kind but \code{"ie"}; for \code{tipo = "ie"}, required: one state for every file, or the name of the files'
+column of states (see Inscrição Estadual).}
 }
 \value{
 A data frame with one row per file, in the order of \code{arquivos}:
 \code{arquivo}, the path; \code{linhas}, the values read; \code{validos}, those valid;
 \code{invalidos}, those with a wrong check digit (status 1 or 2 of
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}); \code{rejeitados}, those rejected before any check
-(status 3), missing values apart; \code{ausentes}, the missing values;
+(status 3), missing values apart; \code{ausentes}, the missing values (the
+nulls of the rows read, of a sliced batch those of its slice, and the
+values whose dictionary entry is null);
 \code{segundos}, the time the file took where it was read; \code{falha}, \code{NA}, or
 why the file could not be read. Counts and times are doubles.
 }
@@ -55,16 +67,56 @@ why the file could not be read. Counts and times are doubles.
 rejected and missing document values of a register kept in many files.
 Every file is read as an Arrow stream, batch by batch, straight from its
 buffers: its values never become R strings, and a process holds one
-batch of a file at a time. The files can be read one after another here
-or spread over the R processes of a cluster by \code{mapa}.
+batch of a file at a time. By default the files are spread over this
+machine's cores (see Workers); \code{mapa} spreads them over the R processes
+of any cluster.
 }
+\section{Workers}{
+
+With \code{mapa = NULL}, a session that has set mirai daemons
+(\code{mirai::daemons()}) sends the files to them; otherwise, where R forks
+(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in \code{\link[=doc_threads]{doc_threads()}}
+forked workers, each on one thread, every worker given its share of the
+files at once. One file, \code{doc_threads()} of 1, or a platform without
+forks (Windows) reads the files in this process, one after another, as
+\code{mapa = lapply} does. Processes, each reading its own files, audit a
+register faster than the threads of one process: a file is read on one
+thread, and the checks of a batch gain little past a few threads. A
+daemon checks on its own threads: \code{mirai::everywhere(quintarel::doc_threads(1))}
+gives each one thread, as forked workers have. An interrupt stops the
+call and its forked workers; a worker that dies fails its files as any
+failed file does (see \code{continuar}). Before forking, R's collector runs
+once in this process, so that no finalizer of what the session let go
+(the sockets of mirai daemons that were reset, say) runs in a worker.
+}
+
+\section{Reading rate}{
+
+nanoarrow reads an Arrow IPC file at about 0.85 GB/s per process on the
+15-core machine the package is measured on: 21 ms for a file of a
+million formatted CPFs (18 MB) in the page cache, where the kernel
+copies the same bytes at 4 to 11 GB/s. About half of that time is the
+kernel handing fresh memory to each batch's buffers (glibc's \code{malloc()}
+gives large blocks back to the system when they are freed, and takes
+them anew, page by page, for the next batch: with \code{MALLOC_MMAP_THRESHOLD_}
+and \code{MALLOC_TRIM_THRESHOLD_} set high before R starts, the same file reads
+in 11 ms), and a quarter R's collector; reading the whole file in one
+call (\code{readBin()}, then \code{\link[nanoarrow:read_nanoarrow]{nanoarrow::read_nanoarrow()}} of the bytes) or in
+larger batches gave nothing, so files are read through a connection,
+batch by batch. The checks cost more than the reading (70 ms for that
+file on one thread), and a process reads on one thread: spreading the
+files over processes (Workers) is what makes an audit fast.
+}
+
 \section{Beyond one machine}{
 
 Inside one process a file is read on one thread, and only the checks
 spread over the threads, so several processes, each reading its own
-files, audit a register faster than one process on the same cores (2.4
-times on 100 files of a million CPFs, four processes of two threads
-against one of eight). \code{mapa} is any function that applies a function to each path
+files, audit a register faster than one process on the same cores: on
+100 files of a million CPFs (bench/arquivos.R, on 15 cores shared with
+other work), 4.2 s in one process of four threads, 2.3 s with the
+defaults (seven forked workers), 1.5 s on 14 mirai daemons of one thread.
+\code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
 package schedules nothing itself. The task sent to each worker is small,
 the paths in and the counts out, and carries nothing of the caller's
@@ -99,8 +151,9 @@ its own connection:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{mirai::everywhere(\{
   con <- DBI::dbConnect(duckdb::duckdb())
-  ler <- function(p) DBI::dbSendQueryArrow(con, sprintf(
-    "SELECT cpf FROM read_parquet('\%s')", p))
+  # The path quoted by DBI: a name with a quote in it stays a name.
+  ler <- function(p) DBI::dbSendQueryArrow(con, paste0(
+    "SELECT cpf FROM read_parquet(", DBI::dbQuoteString(con, p), ")"))
 \})
 doc_validar_arquivos(arquivos, coluna = "cpf",
                      ler = function(p) ler(p), mapa = mapa)
@@ -119,6 +172,19 @@ sparklyr::spark_apply(paths, function(d) \{
                invalidos = "double", rejeitados = "double", ausentes = "double",
                segundos = "double"), packages = FALSE)
 }\if{html}{\out{</div>}}
+}
+
+\section{Inscrição Estadual}{
+
+Each state has its own rule (see \link{quintarel-ie}), so \code{tipo = "ie"} needs
+\code{uf}, which is either one state for every file (\code{uf = "SP"}, any of the
+27 abbreviations, in any case) or, when it is not one, the name of the
+files' column that holds each row's state (\code{uf = "uf"}, with \code{coluna}
+naming the column of values). In such a column the states are read
+trimmed and in any case; a row whose state is none of the 27, or null,
+is rejected (status 3), unless its value is missing. A batch is checked
+once for each state it holds, every value by its own state's rule, and
+no value becomes an R string.
 }
 
 \examples{

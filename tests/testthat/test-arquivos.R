@@ -33,6 +33,20 @@ expect_counts <- function(got, paths = register$paths, want = register$counts) {
   expect_identical(got$falha, rep(NA_character_, length(paths)))
 }
 
+# The files written for `paths` in `destino`, read back, and what the
+# functions on R vectors give the same values.
+expect_cleaned <- function(paths, destino, formatado = FALSE, erros = "erros") {
+  for (p in paths) {
+    before <- as.data.frame(nanoarrow::read_nanoarrow(p))
+    after <- as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, basename(p))))
+    expect_identical(names(after), c(names(before), erros))
+    expect_identical(after[c("id", "uf")], before[c("id", "uf")])
+    f <- if (formatado) doc_formatar else doc_normalizar
+    expect_identical(after$cpf, f(before$cpf))
+    expect_identical(after[[erros]], doc_diagnosticar(before$cpf)$erros)
+  }
+}
+
 test_that("each file is counted, one row per file, in order", {
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = lapply))
@@ -141,6 +155,28 @@ test_that("a PSOCK cluster of two on 127.0.0.1 gives the same rows, in its worke
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
   expect_false(any(pids == Sys.getpid()))
   expect_true(all(pids %in% unlist(parallel::clusterCall(cl, Sys.getpid))))
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE), add = TRUE)
+  expect_counts(doc_limpar_arquivos(register$paths, destino, coluna = "cpf", mapa = mapa))
+  expect_false(any(pids == Sys.getpid()))
+  expect_cleaned(register$paths, destino)
+})
+
+test_that("a PSOCK worker that dies is an error of `mapa`, a mirai task's error its file's", {
+  skip_if_no_workers()
+  cl <- parallel::makePSOCKcluster(1L, master = "127.0.0.1", setup_timeout = 60, timeout = 120)
+  on.exit(try(parallel::stopCluster(cl), silent = TRUE), add = TRUE)
+  parallel::clusterCall(cl, function(lib) .libPaths(lib), .libPaths())
+  mapa <- function(x, f) {
+    parallel::parLapply(cl, x, function(p, f) {
+      if (grepl("parte-2", p, fixed = TRUE)) tools::pskill(Sys.getpid())
+      f(p)
+    }, f)
+  }
+  err <- expect_error(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa,
+                                           continuar = TRUE),
+                      class = "quintarel_error_mapa")
+  expect_match(conditionMessage(err), "connection", fixed = TRUE)
 })
 
 test_that("two mirai daemons on tcp://127.0.0.1 give the same rows, in their processes", {
@@ -170,4 +206,197 @@ test_that("two mirai daemons on tcp://127.0.0.1 give the same rows, in their pro
   expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = mapa))
   expect_false(any(pids == Sys.getpid()))
   expect_length(unique(pids), 2L)
+  # With `mapa = NULL` the files go to the session's daemons: the reader's
+  # error carries the process that read each one.
+  got <- doc_validar_arquivos(register$paths, ler = function(p) stop(Sys.getpid()),
+                              continuar = TRUE)
+  expect_true(all(as.integer(sub(".*: ", "", got$falha)) %in% pids))
+  expect_counts(doc_validar_arquivos(register$paths, coluna = "cpf"))
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE), add = TRUE)
+  expect_counts(doc_limpar_arquivos(register$paths, destino, coluna = "cpf", mapa = mapa))
+  expect_length(unique(pids), 2L)
+  expect_cleaned(register$paths, destino)
+  # A task that fails on its daemon comes back as mirai's error value: a
+  # failed file, named.
+  failing <- function(x, f) {
+    wait(mirai::mirai_map(x, function(p, f) {
+      if (grepl("parte-2", p, fixed = TRUE)) stop("disk gone")
+      f(p)
+    }, .args = list(f = f)))
+  }
+  err <- expect_error(doc_validar_arquivos(register$paths, coluna = "cpf", mapa = failing),
+                      class = "quintarel_error_arquivo")
+  expect_match(conditionMessage(err), "parte-2.arrows", fixed = TRUE)
+  got <- doc_validar_arquivos(register$paths, coluna = "cpf", mapa = failing, continuar = TRUE)
+  expect_identical(is.na(got$linhas), c(FALSE, TRUE, FALSE, FALSE))
+  expect_match(got$falha[[2]], "disk gone", fixed = TRUE)
+})
+
+test_that("IE in files is read by the state given, or by each row's state", {
+  sp <- doc_gerar(6, "ie", uf = "SP")
+  mg <- doc_gerar(3, "ie", uf = "MG")
+  path <- tempfile(fileext = ".arrows")
+  on.exit(unlink(path))
+  # Rows: 6 SP, 3 MG, a CPF, a state that is none, a null state, a null value.
+  ie <- c(sp, mg, "111.444.777-35", sp[1:2], NA)
+  uf <- c(" sp", "SP", "Sp ", rep("SP", 3), rep("MG", 3), "SP", "XX", NA, "SP")
+  nanoarrow::write_nanoarrow(data.frame(ie = ie, uf = uf), path)
+  # The counts doc_diagnosticar() gives the same values.
+  want <- function(states) {
+    erros <- suppressWarnings(doc_diagnosticar(ie, "ie", uf = states))$erros
+    as.numeric(c(sum(erros == 0L), sum(erros %in% 1:2), sum(erros == 3L & !is.na(ie)),
+                 sum(is.na(ie))))
+  }
+  cases <- list(
+    list("SP", want("SP")),
+    list(" sp ", want("SP")),
+    list("uf", want(toupper(trimws(uf))))
+  )
+  expect_identical(cases[[3]][[2]], c(9, 1, 2, 1))
+  for (case in cases) {
+    got <- doc_validar_arquivos(path, "ie", coluna = "ie", uf = case[[1]])
+    expect_identical(unlist(got[c("validos", "invalidos", "rejeitados", "ausentes")],
+                            use.names = FALSE), case[[2]], label = case[[1]])
+  }
+  # A state's values were never counted as CPFs.
+  one <- tempfile(fileext = ".arrows")
+  on.exit(unlink(one), add = TRUE)
+  nanoarrow::write_nanoarrow(data.frame(ie = sp), one)
+  expect_identical(doc_validar_arquivos(one, "ie", uf = "SP")$validos, 6)
+  errors <- list(
+    list(list(path, "ie", coluna = "ie"), "quintarel_error_uf"),
+    list(list(path, "ie", coluna = "ie", uf = NA_character_), "quintarel_error_uf"),
+    list(list(path, "ie", coluna = "ie", uf = c("SP", "MG")), "quintarel_error_uf"),
+    list(list(path, "cpf", coluna = "ie", uf = "SP"), "quintarel_error_uf"),
+    list(list(path, "ie", uf = "uf"), "quintarel_error_coluna")
+  )
+  for (case in errors) {
+    expect_error(do.call(doc_validar_arquivos, case[[1]]), class = case[[2]])
+  }
+  got <- doc_validar_arquivos(path, "ie", coluna = "ie", uf = "estado", continuar = TRUE)
+  expect_match(got$falha, '"ie", "uf"', fixed = TRUE)
+  expect_snapshot(error = TRUE, {
+    doc_validar_arquivos("registro.arrows", "ie")
+  })
+})
+
+test_that("a file's counts are those of the rows it reads: slices and dictionaries", {
+  cpf <- c("111.444.777-35", "123.456.789-09", "x", NA)
+  batch <- nanoarrow::as_nanoarrow_array(data.frame(cpf = cpf))
+  column <- nanoarrow::as_nanoarrow_array(cpf)
+  dictionary <- nanoarrow::as_nanoarrow_array(factor(c(cpf[1:3], NA, NA), exclude = NULL))
+  slice <- function(a, offset, length) {
+    nanoarrow::nanoarrow_array_modify(a, list(offset = offset, length = length))
+  }
+  cases <- list(
+    # reader, validos, invalidos, rejeitados, ausentes
+    list("first 3 rows of a batch", slice(batch, 0, 3), c(2, 0, 1, 0)),
+    list("last 2 rows of a batch", slice(batch, 2, 2), c(0, 0, 1, 1)),
+    list("first 3 of an array", slice(column, 0, 3), c(2, 0, 1, 0)),
+    list("dictionary with a null value", dictionary, c(2, 0, 1, 2)),
+    list("slice of that dictionary", slice(dictionary, 1, 2), c(1, 0, 1, 0))
+  )
+  for (case in cases) {
+    array <- case[[2]]
+    got <- doc_validar_arquivos("x", ler = function(p) array)
+    expect_identical(unlist(got[c("validos", "invalidos", "rejeitados", "ausentes")],
+                            use.names = FALSE), case[[3]], label = case[[1]])
+  }
+})
+
+test_that("a mapa, a worker or a reader that fails is a classed error naming the file", {
+  died <- structure(19L, class = "errorValue")
+  cases <- list(
+    # what the cluster gave for the second file, and what falha says
+    list(died, "19"),
+    list(simpleError("worker lost"), "worker lost"),
+    list(NULL, "NULL"),
+    list(list(linhas = "6"), "the row of a file"),
+    list(c(register$counts[1, ], segundos = 0, falha = NA), "the row of a file")
+  )
+  for (case in cases) {
+    row <- case[[1]]
+    mapa <- function(x, f) list(f(x[[1]]), row)
+    err <- expect_error(doc_validar_arquivos(register$paths[1:2], coluna = "cpf", mapa = mapa),
+                        class = "quintarel_error_arquivo")
+    expect_match(conditionMessage(err), basename(register$paths[[2]]), fixed = TRUE)
+    got <- doc_validar_arquivos(register$paths[1:2], coluna = "cpf", mapa = mapa,
+                                continuar = TRUE)
+    expect_identical(got$linhas, c(6, NA))
+    expect_match(got$falha[[2]], case[[2]], fixed = TRUE)
+  }
+  expect_error(doc_validar_arquivos(register$paths, mapa = function(x, f) stop("lost")),
+               class = "quintarel_error_mapa")
+  junk <- file.path(tempdir(), "registro.csv")
+  writeLines("cpf\n111.444.777-35", junk)
+  on.exit(unlink(junk))
+  tidy <- function(x) {
+    gsub("registro[0-9a-f]+", "registro", gsub(tempdir(), "<tmp>", x, fixed = TRUE))
+  }
+  expect_snapshot(error = TRUE, transform = tidy, {
+    doc_validar_arquivos(junk)
+    doc_validar_arquivos("registro.arrows", ler = function(p) list(p))
+    doc_validar_arquivos(register$paths[1:2], coluna = "cpf",
+                         mapa = function(x, f) list(f(x[[1]]), 42))
+    doc_validar_arquivos(register$paths, mapa = function(x, f) stop("connection lost"))
+  })
+})
+
+# doc_limpar_arquivos(): each file written again, its values answered.
+
+test_that("each file is written cleaned in `destino`, with the audit's counts", {
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE))
+  sums <- unname(tools::md5sum(register$paths))
+  got <- doc_limpar_arquivos(register$paths, destino, coluna = "cpf")
+  expect_counts(got)
+  expect_cleaned(register$paths, destino)
+  expect_identical(unname(tools::md5sum(register$paths)), sums)
+  got <- doc_limpar_arquivos(register$paths, destino, coluna = "cpf", formatado = TRUE,
+                             erros = "status", mapa = lapply)
+  expect_counts(got)
+  expect_cleaned(register$paths, destino, formatado = TRUE, erros = "status")
+  expect_setequal(list.files(destino), basename(register$paths))
+  # Inscrição Estadual of one state.
+  sp <- c(doc_gerar(3, "ie", uf = "SP"), "110.042.490.115", NA)
+  path <- tempfile(fileext = ".arrow")
+  on.exit(unlink(path), add = TRUE)
+  nanoarrow::write_nanoarrow(data.frame(ie = sp), path)
+  got <- doc_limpar_arquivos(path, destino, "ie", uf = "SP")
+  expect_identical(c(got$validos, got$invalidos, got$ausentes), c(3, 1, 1))
+  back <- as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, sub("arrow$", "arrows",
+                                                                        basename(path)))))
+  expect_identical(back$ie, doc_normalizar(sp, "ie", uf = "SP"))
+  expect_identical(back$erros, doc_diagnosticar(sp, "ie", uf = "SP")$erros)
+})
+
+test_that("no input is overwritten, and a file that fails leaves nothing", {
+  destino <- tempfile("limpo")
+  on.exit(unlink(destino, recursive = TRUE))
+  twin <- file.path(tempfile("outro"), basename(register$paths[[1]]))
+  dir.create(dirname(twin))
+  file.copy(register$paths[[1]], twin)
+  on.exit(unlink(dirname(twin), recursive = TRUE), add = TRUE)
+  cases <- list(
+    list(list(register$paths, register$dir, coluna = "cpf"), "quintarel_error_destino"),
+    list(list(c(register$paths[[1]], twin), destino, coluna = "cpf"), "quintarel_error_destino"),
+    list(list(register$paths, register$paths[[1]], coluna = "cpf"), "quintarel_error_destino"),
+    list(list(register$paths, NA_character_), "quintarel_error_destino"),
+    list(list(register$paths, destino, coluna = "cpf", erros = ""), "quintarel_error_erros"),
+    list(list(register$paths, destino, coluna = "cpf", formatado = NA),
+         "quintarel_error_formatado"),
+    list(list(register$paths, destino, "ie", coluna = "cpf", uf = "uf"), "quintarel_error_uf"),
+    list(list(register$paths, destino, "ie", coluna = "cpf"), "quintarel_error_uf")
+  )
+  for (case in cases) {
+    expect_error(do.call(doc_limpar_arquivos, case[[1]]), class = case[[2]])
+  }
+  got <- doc_limpar_arquivos(register$paths[1:2], destino, coluna = "cpf", erros = "uf",
+                             continuar = TRUE)
+  expect_match(got$falha, '"uf"', fixed = TRUE)
+  expect_length(list.files(destino, all.files = TRUE, no.. = TRUE), 0L)
+  expect_snapshot(error = TRUE, {
+    doc_limpar_arquivos(c("a/parte.arrows", "b/parte.parquet"), tempdir())
+  })
 })
