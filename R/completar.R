@@ -37,6 +37,8 @@
 #'   a value that cannot be a base (no value, a letter outside a CNPJ, a
 #'   letter or digit outside ASCII, more values than the kind, a negative,
 #'   fractional or too long number) gives `NA`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_completar(c("111.444.777", "123456789", "12345678", NA))
 #' doc_completar(123456789)

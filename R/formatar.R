@@ -35,6 +35,8 @@
 #'   letter outside a CNPJ or in its check digits, a letter or digit outside
 #'   ASCII, a mask character, no value at all or, read strictly, fewer values
 #'   than the kind, a negative, fractional or infinite number).
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
 #' doc_formatar(11222333000181, tipo = "cnpj")

@@ -57,6 +57,8 @@
 #'
 #' @name quintarel-tipos
 #' @aliases tipos
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @concept validate
 NULL
 

@@ -39,6 +39,8 @@
 #'   character, a text with no value at all (or, read strictly, fewer values
 #'   than the kind), a negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
 #' doc_normalizar(1234567890)

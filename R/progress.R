@@ -14,6 +14,8 @@
 #' bars of cli and of every package that uses it. To turn off quintarel's
 #' alone, set `options(quintarel.progress = FALSE)`.
 #'
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' # No bar for this call, in any session.
 #' old <- options(quintarel.progress = FALSE)

@@ -86,5 +86,8 @@ doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
 }
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
+
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

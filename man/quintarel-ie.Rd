@@ -84,4 +84,8 @@ doc_validar(c("110.042.490.114", "P-01100424.3/002", "062.307.904/0081"), "ie",
 doc_diagnosticar(c("1234567-48", "1234567-49"), "ie", uf = "BA")
 doc_formatar("0623079040081", "ie", uf = "MG")
 }
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
+}
 \concept{validate}

@@ -145,3 +145,12 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_identical(normalizePath(got$screenshots), normalizePath(png))
   for (f in png) expect_identical(readBin(f, "raw", 8L), as.raw(c(137, 80, 78, 71, 13, 10, 26, 10)))
 })
+
+test_that("every help page links the conventions page in its See also", {
+  db <- tools::Rd_db("quintarel")
+  links <- vapply(db, function(rd) {
+    seealso <- Filter(function(s) identical(attr(s, "Rd_tag"), "\\seealso"), rd)
+    any(grepl("vignette(\"convencoes\")", unlist(seealso), fixed = TRUE))
+  }, NA)
+  expect_identical(names(db)[!links], character())
+})
