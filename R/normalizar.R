@@ -31,6 +31,11 @@
 #' [doc_integer64()] is the compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
+#' @param apenas_validos `FALSE` (the default) to write every value that can
+#'   be the kind, whatever its check digits; `TRUE` to write only valid
+#'   documents (those [doc_validar()] finds valid, read as `estrito` says)
+#'   and `NA` for every other value, so that an invalid value never looks
+#'   like a real document.
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` for a missing value and for a value that cannot
@@ -49,19 +54,25 @@
 #' doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
 #' doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
 #' doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
+#' doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
+doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
+                           apenas_validos = FALSE) {
   tipo <- check_tipo(tipo)
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
+  apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
     return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
-                             function(a) canonical_block(a, tipo, estrito),
-                             function(v) normalize(v, tipo, sys.call(), estrito, uf)))
+                             function(a) valid_block(a, tipo, estrito, apenas_validos),
+                             function(v) doc_normalizar(v, tipo, uf, estrito,
+                                                        apenas_validos = apenas_validos)))
   }
-  normalize(x, tipo, sys.call(), estrito, uf, coluna)
+  out <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
+  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
+  out
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions

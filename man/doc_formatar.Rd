@@ -4,7 +4,14 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
+doc_formatar(
+  x,
+  tipo = "cpf",
+  uf = NULL,
+  estrito = FALSE,
+  coluna = NULL,
+  apenas_validos = FALSE
+)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -33,6 +40,12 @@ document (see Strict reading). Numbers are always widened.}
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is
 read where it is, without a copy. Only for Arrow data.}
+
+\item{apenas_validos}{\code{FALSE} (the default) to write every value that can
+be the kind, whatever its check digits; \code{TRUE} to write only valid
+documents (those \code{\link[=doc_validar]{doc_validar()}} finds valid, read as \code{estrito} says)
+and \code{NA} for every other value, so that an invalid value never looks
+like a real document.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
@@ -66,7 +79,11 @@ that lost its leading zeros gets them back:
 }
 
 
-Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits.
+Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits, unless
+\code{apenas_validos = TRUE}: then only valid documents are written and every
+other value gives \code{NA}, so that no invalid value is printed as if it were
+real (\code{doc_formatar("1122233300018", "cnpj")} would write
+\code{"01.122.233/3000-18"}).
 
 On Arrow input the answer is Arrow text, written without R strings (see
 \link{quintarel-arrow}): making R strings is what costs on a large register, 24
@@ -76,6 +93,7 @@ hundredth of a second, and the Arrow answer about 0.2 seconds here.
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
+doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
 doc_formatar(11222333000181, tipo = "cnpj")
 doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 doc_formatar("12030405061", tipo = "pis")

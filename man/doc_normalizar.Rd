@@ -4,7 +4,14 @@
 \alias{doc_normalizar}
 \title{Write document values in their canonical form}
 \usage{
-doc_normalizar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
+doc_normalizar(
+  x,
+  tipo = "cpf",
+  uf = NULL,
+  estrito = FALSE,
+  coluna = NULL,
+  apenas_validos = FALSE
+)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -33,6 +40,12 @@ document (see Strict reading). Numbers are always widened.}
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is
 read where it is, without a copy. Only for Arrow data.}
+
+\item{apenas_validos}{\code{FALSE} (the default) to write every value that can
+be the kind, whatever its check digits; \code{TRUE} to write only valid
+documents (those \code{\link[=doc_validar]{doc_validar()}} finds valid, read as \code{estrito} says)
+and \code{NA} for every other value, so that an invalid value never looks
+like a real document.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
@@ -83,6 +96,7 @@ doc_normalizar(c("11.222.333/0001-81", "a1.b2c.3d4/0001-93"), tipo = "cnpj")
 doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
 doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
 doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
+doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 }
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
