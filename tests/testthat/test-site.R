@@ -154,3 +154,29 @@ test_that("every help page links the conventions page in its See also", {
   }, NA)
   expect_identical(names(db)[!links], character())
 })
+
+test_that("the README's install lines name what DESCRIPTION needs, and install over 0.1.0", {
+  root <- site_root()
+  skip_if(is.na(root), "not run from the source tree, whose README.md is read")
+  readme <- readLines(file.path(root, "README.md"), encoding = "UTF-8")
+  desc <- read.dcf(file.path(root, "DESCRIPTION"))
+  field <- function(f) {
+    p <- trimws(sub("[(].*", "", strsplit(desc[, f], ",")[[1L]]))
+    setdiff(p[nzchar(p)], c("R", "parallel", "utils"))
+  }
+  line <- grep("^install[.]packages[(]", readme, value = TRUE)
+  expect_length(line, 1L)
+  named <- regmatches(line, gregexpr("\"[^\"]+\"", line))[[1L]]
+  expect_setequal(gsub("\"", "", named),
+                  unique(c(field("Imports"), field("LinkingTo"), desc[, "VignetteBuilder"],
+                           "rmarkdown")))
+  # The R version the README names is the one DESCRIPTION requires.
+  r <- sub(".*R [(]>= ([0-9.]+)[)].*", "\\1", desc[, "Depends"])
+  expect_match(paste(readme, collapse = " "),
+               sprintf("needs R %s or later", sub("[.]0$", "", r)), fixed = TRUE)
+  expect_match(grep("install_local", readme, value = TRUE), "force = TRUE", fixed = TRUE)
+  expect_match(grep("install_local", readme, value = TRUE), "build_vignettes = TRUE",
+               fixed = TRUE)
+  expect_match(paste(readme, collapse = " "), "apt-get install r-base-dev pandoc libuv1-dev",
+               fixed = TRUE)
+})
