@@ -67,8 +67,9 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   if (is_arrow(x)) {
     return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
                              function(a) valid_block(a, tipo, estrito, apenas_validos),
-                             function(v) doc_normalizar(v, tipo, uf, estrito,
-                                                        apenas_validos = apenas_validos)))
+                             function(v) {
+                               doc_normalizar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
+                             }))
   }
   out <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
   if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
