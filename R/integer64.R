@@ -59,7 +59,7 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   if (estrito && is.character(y)) {
     short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
   }
-  out <- converter_ra_(document_numbers(y))
+  out <- if (is.double(y)) doubles_integer64(y) else converter_ra_(document_numbers(y))
   if (length(short) > 0L) out[short] <- NA
   with_names_of(out, x)
 }
