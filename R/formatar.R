@@ -36,10 +36,10 @@
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
-#'   value, or one that cannot be the kind (more values than the kind, a
+#'   value, or one that cannot be the kind (more digits than the kind's size, a
 #'   letter outside a CNPJ or in its check digits, a letter or digit outside
-#'   ASCII, a mask character, no value at all or, read strictly, fewer values
-#'   than the kind, a negative, fractional or infinite number).
+#'   ASCII, a mask character, no value at all or, read strictly, fewer digits
+#'   than the kind's size, a negative, fractional or infinite number).
 #' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
 #'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples

@@ -14,7 +14,7 @@
 #' 2^63 or more, becomes `NA`, with no warning.
 #'
 #' A text holding a mask character (see [doc_validar()]) is no number
-#' either. With `estrito = TRUE` a text with fewer values than the kind
+#' either. With `estrito = TRUE` a text with fewer digits than the kind's size
 #' `tipo` also becomes `NA`; such a text goes through R strings on its way,
 #' since the routine that makes the numbers does not know the kinds.
 #'
@@ -28,7 +28,7 @@
 #'   CNJ number (20) has no 64-bit form: with `tipo = "certidao"` or
 #'   `"cnj"` every value gives `NA`.
 #' @param estrito `FALSE` (the default) to convert every text by its digits;
-#'   `TRUE` to give `NA` for a text with fewer values than `tipo` (see
+#'   `TRUE` to give `NA` for a text with fewer digits than `tipo` has (see
 #'   [doc_validar()]). Numbers are always converted.
 #' @return An `integer64` vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. Missing values give `NA`.

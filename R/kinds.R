@@ -19,7 +19,8 @@
 #' | `"ie"` | Inscrição Estadual, with its state in `uf` | 8 to 14 | | the state's | 1 or 2 |
 #'
 #' The certidão is the matrícula of a birth, marriage or death certificate.
-#' The size is the number of values of a document; the base is the document
+#' The size is the number of digits of a document (a CNPJ's letters count as
+#' digits); the base is the document
 #' without its check digits, what [doc_completar()] completes. A kind with
 #' one check has status codes 0, 1 and 3 only (see [doc_diagnosticar()]).
 #'

@@ -1,7 +1,7 @@
 #' Write document values in their canonical form
 #'
 #' `doc_normalizar()` writes every value of `x` as the bare text of the kind
-#' `tipo`: exactly the kind's number of values, digits only (and, for a
+#' `tipo`: exactly the kind's number of digits, digits only (and, for a
 #' CNPJ, upper-case letters), with the leading zeros that a number or a
 #' spreadsheet lost put back. Values written differently (formatted text,
 #' bare text, a double, an `integer64`) become equal, so they can be
@@ -15,7 +15,7 @@
 #' `"***.444.777-**"`) and a letter where the check digits of a CNPJ stand
 #' make the text no document. The size of each kind is 11 for a CPF or PIS,
 #' 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with `estrito = TRUE` a text
-#' with fewer values is no document either (see [doc_validar()]).
+#' with fewer digits is no document either (see [doc_validar()]).
 #'
 #' `doc_normalizar()` does not judge check digits: a value with a wrong check
 #' digit keeps its canonical form. Use [doc_validar()] for that. Normalising
@@ -39,10 +39,10 @@
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` for a missing value and for a value that cannot
-#'   be the kind: more values than the kind's size, a letter outside a CNPJ
+#'   be the kind: more digits than the kind's size, a letter outside a CNPJ
 #'   or in its check digits, a letter or digit outside ASCII, a mask
-#'   character, a text with no value at all (or, read strictly, fewer values
-#'   than the kind), a negative, fractional or infinite number.
+#'   character, a text with no value at all (or, read strictly, fewer digits
+#'   than the kind's size), a negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
 #' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
 #'   missing and invalid values, the status codes and the source of each kind's rule.

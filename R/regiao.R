@@ -110,7 +110,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #' @examples
 #' doc_uf_titulo(c("1023 8501 06 71", "905929810116", "102385010672", NA))
 #' doc_uf_titulo(c(mg = 4356870906))
-#' @concept format and publish
+#' @concept fiscal region
 #' @export
 doc_uf_titulo <- function(x) {
   x <- arrow_reusable(x)

@@ -3,15 +3,15 @@
 #' `doc_validar()` checks every value of `x` against the check digits of the
 #' kind `tipo`.
 #'
-#' A value is read by its values: its digits and, for a CNPJ, its letters.
+#' A value is read by its digits and, for a CNPJ, its letters, which count as digits below.
 #' Punctuation, spaces and other characters are skipped, so
 #' `"111.444.777-35"` and `"11144477735"` are the same CPF. A value with
-#' fewer values than the kind is read with leading zeros, as a number that
+#' fewer digits than the kind's size is read with leading zeros, as a number that
 #' lost them. A value is invalid when a check digit is wrong, and also when
-#' it is missing, has more values than the kind, holds a letter (except in a
+#' it is missing, has more digits than the kind's size, holds a letter (except in a
 #' CNPJ, whose letters are A to Z), holds a letter or digit outside ASCII
 #' (such as é, Ç or a full-width digit), is a negative, fractional or
-#' infinite number, has fewer than two values, or has all its values equal;
+#' infinite number, has fewer than two digits, or has all its digits equal;
 #' a CNS is also invalid when its first digit is not 1 or 2 (definitive
 #' cards) or 7, 8 or 9 (provisional ones). Characters outside ASCII that are
 #' not letters or digits (a no-break space, a dash, curly quotes) are
@@ -34,7 +34,7 @@
 #' `"0000000000NULL"`) makes the text no CNPJ.
 #'
 #' @section Strict reading:
-#' By default a text with fewer values than the kind is read with leading
+#' By default a text with fewer digits than the kind's size is read with leading
 #' zeros, as a number that lost them: a register whose values lost their
 #' zeros needs it. It also lets a clerk's typo, such as `"944.276.482-9"`
 #' with a digit missing, validate as another person's number. With
@@ -58,8 +58,8 @@
 #'   register's state column. A single unknown state is an error; in a
 #'   vector, an element whose state is missing or unknown is no document
 #'   (`FALSE`, status 3, `NA`). See [quintarel-ie].
-#' @param estrito `FALSE` (the default) to read a text with fewer values
-#'   than the kind with leading zeros; `TRUE` to make such a text no
+#' @param estrito `FALSE` (the default) to read a text with fewer digits
+#'   than the kind's size with leading zeros; `TRUE` to make such a text no
 #'   document (see Strict reading). Numbers are always widened.
 #' @param coluna `NULL` (the default), or, for Arrow record batches of
 #'   several columns, the name of the column of document values, which is
@@ -129,11 +129,11 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'   2 \tab The first check passed and the second failed: the second check digit
 #'     of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
 #'     the last four positions of a definitive CNS. \cr
-#'   3 \tab Rejected before any check: missing, more values than the kind, a
+#'   3 \tab Rejected before any check: missing, more digits than the kind's size, a
 #'     letter outside a CNPJ or in its check digits, a letter or digit outside
 #'     ASCII, a mask character, a negative, fractional or infinite number,
-#'     fewer than two values, fewer values than the kind when read strictly,
-#'     all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+#'     fewer than two digits, fewer digits than the kind's size when read
+#'     strictly, all digits equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 #'     título whose state code is not 01 to 28, an Inscrição Estadual without
 #'     its state's prefix or of an unknown state, or a number (double or
 #'     `integer64`) of a kind too long for one (certidão, CNJ). \cr

@@ -14,8 +14,8 @@ masked: a character vector, a factor, a double, integer or
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"} (or its names \code{"nis"},
 \code{"nit"}, \code{"pasep"}), \code{"cei"} or \code{"cns"}, in any case.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of

@@ -12,8 +12,8 @@ vector (formatted or bare, numeric or alphanumeric), a factor, a
 double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see
 \link{quintarel-arrow}).}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of

@@ -26,8 +26,8 @@ register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -63,11 +63,11 @@ digits of a CNJ number or a CAEPF, which are one check. \cr
 2 \tab The first check passed and the second failed: the second check digit
 of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
 the last four positions of a definitive CNS. \cr
-3 \tab Rejected before any check: missing, more values than the kind, a
+3 \tab Rejected before any check: missing, more digits than the kind's size, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
 ASCII, a mask character, a negative, fractional or infinite number,
-fewer than two values, fewer values than the kind when read strictly,
-all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+fewer than two digits, fewer digits than the kind's size when read
+strictly, all digits equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 título whose state code is not 01 to 28, an Inscrição Estadual without
 its state's prefix or of an unknown state, or a number (double or
 \code{integer64}) of a kind too long for one (certidão, CNJ). \cr

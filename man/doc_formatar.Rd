@@ -33,8 +33,8 @@ register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -51,10 +51,10 @@ like a real document.}
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
-value, or one that cannot be the kind (more values than the kind, a
+value, or one that cannot be the kind (more digits than the kind's size, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
-ASCII, a mask character, no value at all or, read strictly, fewer values
-than the kind, a negative, fractional or infinite number).
+ASCII, a mask character, no value at all or, read strictly, fewer digits
+than the kind's size, a negative, fractional or infinite number).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and

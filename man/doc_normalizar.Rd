@@ -33,8 +33,8 @@ register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -51,14 +51,14 @@ like a real document.}
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} for a missing value and for a value that cannot
-be the kind: more values than the kind's size, a letter outside a CNPJ
+be the kind: more digits than the kind's size, a letter outside a CNPJ
 or in its check digits, a letter or digit outside ASCII, a mask
-character, a text with no value at all (or, read strictly, fewer values
-than the kind), a negative, fractional or infinite number.
+character, a text with no value at all (or, read strictly, fewer digits
+than the kind's size), a negative, fractional or infinite number.
 }
 \description{
 \code{doc_normalizar()} writes every value of \code{x} as the bare text of the kind
-\code{tipo}: exactly the kind's number of values, digits only (and, for a
+\code{tipo}: exactly the kind's number of digits, digits only (and, for a
 CNPJ, upper-case letters), with the leading zeros that a number or a
 spreadsheet lost put back. Values written differently (formatted text,
 bare text, a double, an \code{integer64}) become equal, so they can be
@@ -73,7 +73,7 @@ digit outside ASCII, a mask character (such as the asterisks of
 \code{"***.444.777-**"}) and a letter where the check digits of a CNPJ stand
 make the text no document. The size of each kind is 11 for a CPF or PIS,
 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with \code{estrito = TRUE} a text
-with fewer values is no document either (see \code{\link[=doc_validar]{doc_validar()}}).
+with fewer digits is no document either (see \code{\link[=doc_validar]{doc_validar()}}).
 
 \code{doc_normalizar()} does not judge check digits: a value with a wrong check
 digit keeps its canonical form. Use \code{\link[=doc_validar]{doc_validar()}} for that. Normalising

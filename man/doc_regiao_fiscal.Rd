@@ -12,8 +12,8 @@ doc_regiao_fiscal(x, estrito = FALSE, coluna = NULL)
 vector, or Arrow data (see \link{quintarel-arrow}), converted to R values
 first since the result is R strings anyway.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of

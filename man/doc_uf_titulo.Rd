@@ -37,4 +37,4 @@ doc_uf_titulo(c(mg = 4356870906))
 \code{vignette("convencoes")} (in Portuguese) for what every function gives for
 missing and invalid values, the status codes and the source of each kind's rule.
 }
-\concept{format and publish}
+\concept{fiscal region}

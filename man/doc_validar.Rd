@@ -26,8 +26,8 @@ register's state column. A single unknown state is an error; in a
 vector, an element whose state is missing or unknown is no document
 (\code{FALSE}, status 3, \code{NA}). See \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -44,15 +44,15 @@ attribute.
 kind \code{tipo}.
 }
 \details{
-A value is read by its values: its digits and, for a CNPJ, its letters.
+A value is read by its digits and, for a CNPJ, its letters, which count as digits below.
 Punctuation, spaces and other characters are skipped, so
 \code{"111.444.777-35"} and \code{"11144477735"} are the same CPF. A value with
-fewer values than the kind is read with leading zeros, as a number that
+fewer digits than the kind's size is read with leading zeros, as a number that
 lost them. A value is invalid when a check digit is wrong, and also when
-it is missing, has more values than the kind, holds a letter (except in a
+it is missing, has more digits than the kind's size, holds a letter (except in a
 CNPJ, whose letters are A to Z), holds a letter or digit outside ASCII
 (such as é, Ç or a full-width digit), is a negative, fractional or
-infinite number, has fewer than two values, or has all its values equal;
+infinite number, has fewer than two digits, or has all its digits equal;
 a CNS is also invalid when its first digit is not 1 or 2 (definitive
 cards) or 7, 8 or 9 (provisional ones). Characters outside ASCII that are
 not letters or digits (a no-break space, a dash, curly quotes) are
@@ -76,7 +76,7 @@ its forms: a letter where they stand (as in \code{"NULL"}, read as
 }
 \section{Strict reading}{
 
-By default a text with fewer values than the kind is read with leading
+By default a text with fewer digits than the kind's size is read with leading
 zeros, as a number that lost them: a register whose values lost their
 zeros needs it. It also lets a clerk's typo, such as \code{"944.276.482-9"}
 with a digit missing, validate as another person's number. With

@@ -27,7 +27,8 @@ any case. The kinds and their facts:
 
 
 The certidão is the matrícula of a birth, marriage or death certificate.
-The size is the number of values of a document; the base is the document
+The size is the number of digits of a document (a CNPJ's letters count as
+digits); the base is the document
 without its check digits, what \code{\link[=doc_completar]{doc_completar()}} completes. A kind with
 one check has status codes 0, 1 and 3 only (see \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}).
 
