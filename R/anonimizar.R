@@ -50,6 +50,8 @@
 #'   published mask of each value; for Arrow input, Arrow text (see
 #'   [quintarel-arrow]), null where the vector has `NA`. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",
 #'                  "111.444.777-36", NA))

@@ -149,6 +149,8 @@
 #'   values whose dictionary entry is null);
 #'   `segundos`, the time the file took where it was read; `falha`, `NA`, or
 #'   why the file could not be read. Counts and times are doubles.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)

@@ -15,7 +15,7 @@
 #' base gets leading zeros. A longer value, up to the kind's size, is cut to
 #' the base (for a CNJ number, its check digits are taken out of the
 #' middle), so the check digits of a complete document are computed again; a value with more
-#' values than the kind's size is no document and gives `NA`. Only
+#' digits than the kind's size is no document and gives `NA`. Only
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
 #'
@@ -35,8 +35,10 @@
 #'   of the complete documents (see [quintarel-arrow]), null where `NA`. It
 #'   keeps `names(x)` and no other attribute. A missing value stays missing;
 #'   a value that cannot be a base (no value, a letter outside a CNPJ, a
-#'   letter or digit outside ASCII, more values than the kind, a negative,
+#'   letter or digit outside ASCII, more digits than the kind's size, a negative,
 #'   fractional or too long number) gives `NA`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_completar(c("111.444.777", "123456789", "12345678", NA))
 #' doc_completar(123456789)

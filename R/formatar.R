@@ -19,7 +19,11 @@
 #' | CAEPF | `000.000.000/000-00` |
 #' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
 #'
-#' Like [doc_normalizar()], it does not judge check digits.
+#' Like [doc_normalizar()], it does not judge check digits, unless
+#' `apenas_validos = TRUE`: then only valid documents are written and every
+#' other value gives `NA`, so that no invalid value is printed as if it were
+#' real (`doc_formatar("1122233300018", "cnpj")` would write
+#' `"01.122.233/3000-18"`).
 #'
 #' On Arrow input the answer is Arrow text, written without R strings (see
 #' [quintarel-arrow]): making R strings is what costs on a large register, 24
@@ -28,15 +32,20 @@
 #' [doc_integer64()] is the compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
+#' @inheritParams doc_normalizar
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
-#'   value, or one that cannot be the kind (more values than the kind, a
-#'   letter outside a CNPJ or in its check digits, a character outside
-#'   ASCII that is no separator, a mask character, no value at all or, read strictly, fewer values
-#'   than the kind, a negative, fractional or infinite number).
+#'   value, or one that cannot be the kind (more digits than the kind's size, a
+#'   letter outside a CNPJ or in its check digits, a character outside ASCII
+#'   that is no separator, a mask character, no value at all or, read
+#'   strictly, fewer digits than the kind's size, a negative, fractional or
+#'   infinite number).
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
+#' doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
 #' doc_formatar(11222333000181, tipo = "cnpj")
 #' doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 #' doc_formatar("12030405061", tipo = "pis")
@@ -51,23 +60,49 @@
 #'              uf = c("SP", "SP", "MG"))
 #' @concept format and publish
 #' @export
-doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
+doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
+                         apenas_validos = FALSE) {
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
+  apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
     return(arrow_text_answer(
       x, tipo, sys.call(), coluna, uf,
-      function(a) masked_block(canonical_block(a, tipo, estrito), kind_mask[[tipo]]),
-      function(v) doc_formatar(v, tipo, uf, estrito)
+      function(a) masked_block(valid_block(a, tipo, estrito, apenas_validos), kind_mask[[tipo]]),
+      function(v) doc_formatar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
     ))
   }
   if (tipo == "ie") {
     s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
-    return(ie_format(s, check_ie_uf(uf, length(s), sys.call(), warn = FALSE)))
+    out <- ie_format(s, check_ie_uf(uf, length(s), sys.call(), warn = FALSE))
+  } else {
+    check_no_uf(uf, tipo, sys.call())
+    out <- apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])
   }
-  check_no_uf(uf, tipo, sys.call())
-  apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])
+  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
+  out
+}
+
+# With `apenas_validos = TRUE` the writing functions write valid documents
+# only: a canonical form or a mask makes an invalid value look real.
+only_valid <- function(out, x, tipo, uf, estrito, coluna) {
+  # An unknown state of `uf` was warned of once already, as the values were
+  # written.
+  valid <- withCallingHandlers(
+    doc_validar(x, tipo, uf = uf, estrito = estrito, coluna = coluna),
+    quintarel_warning_uf = function(w) invokeRestart("muffleWarning")
+  )
+  out[!valid] <- NA_character_
+  out
+}
+
+# The canonical block of an Arrow array, with only its valid documents left
+# when `only` is TRUE: validity is set off in the block, no R string made.
+valid_block <- function(a, tipo, estrito, only) {
+  b <- canonical_block(a, tipo, estrito)
+  if (only) b <- block_kept(b, valida_ra(a, reading(tipo, estrito), FALSE))
+  b
 }
 
 # Canonical texts written in a mask (see mask_parts()). The canonical form

@@ -46,6 +46,8 @@
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
 #'   bare text of exactly the kind's size, or the mask of the kind when
 #'   `formatado = TRUE`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' set.seed(1)
 #' doc_gerar(3)

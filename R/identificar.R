@@ -24,6 +24,8 @@
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   kind, in lower case, first in `tipos` under which the value is valid.
 #'   `NA` for a missing value and for a value valid under none of `tipos`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_identificar(c("111.444.777-35", "11.222.333/0001-81", "A1B2C3D4000193",
 #'                   "111.444.777-36", NA))

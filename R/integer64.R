@@ -15,7 +15,7 @@
 #' 2^63 or more, becomes `NA`, with no warning.
 #'
 #' A text holding a mask character (see [doc_validar()]) is no number
-#' either. With `estrito = TRUE` a text with fewer values than the kind
+#' either. With `estrito = TRUE` a text with fewer digits than the kind's size
 #' `tipo` also becomes `NA`; such a text goes through R strings on its way,
 #' since the routine that makes the numbers does not know the kinds.
 #'
@@ -29,10 +29,12 @@
 #'   CNJ number (20) has no 64-bit form: with `tipo = "certidao"` or
 #'   `"cnj"` every value gives `NA`.
 #' @param estrito `FALSE` (the default) to convert every text by its digits;
-#'   `TRUE` to give `NA` for a text with fewer values than `tipo` (see
+#'   `TRUE` to give `NA` for a text with fewer digits than `tipo` has (see
 #'   [doc_validar()]). Numbers are always converted.
 #' @return An `integer64` vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. Missing values give `NA`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_integer64(c("123.456.789-09", "12.345.678/0001-95", "", NA))
 #' doc_integer64(12345678909)
@@ -58,7 +60,7 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   if (estrito && is.character(y)) {
     short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
   }
-  out <- converter_ra_(document_numbers(y))
+  out <- if (is.double(y)) doubles_integer64(y) else converter_ra_(document_numbers(y))
   if (length(short) > 0L) out[short] <- NA
   with_names_of(out, x)
 }

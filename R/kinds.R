@@ -22,7 +22,8 @@
 #' | `"ie"` | Inscrição Estadual, with its state in `uf` | 8 to 14 | | the state's | 1 or 2 |
 #'
 #' The certidão is the matrícula of a birth, marriage or death certificate.
-#' The size is the number of values of a document; the base is the document
+#' The size is the number of digits of a document (a CNPJ's letters count as
+#' digits); the base is the document
 #' without its check digits, what [doc_completar()] completes. A kind with
 #' one check has status codes 0, 1 and 3 only (see [doc_diagnosticar()]).
 #'
@@ -60,6 +61,8 @@
 #'
 #' @name quintarel-tipos
 #' @aliases tipos
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @concept validate
 NULL
 

@@ -1,7 +1,7 @@
 #' Write document values in their canonical form
 #'
 #' `doc_normalizar()` writes every value of `x` as the bare text of the kind
-#' `tipo`: exactly the kind's number of values, digits only (and, for a
+#' `tipo`: exactly the kind's number of digits, digits only (and, for a
 #' CNPJ, upper-case letters), with the leading zeros that a number or a
 #' spreadsheet lost put back. Values written differently (formatted text,
 #' bare text, a double, an `integer64`) become equal, so they can be
@@ -16,7 +16,7 @@
 #' `"***.444.777-**"`) and a letter where the check digits of a CNPJ stand
 #' make the text no document. The size of each kind is 11 for a CPF or PIS,
 #' 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with `estrito = TRUE` a text
-#' with fewer values is no document either (see [doc_validar()]).
+#' with fewer digits is no document either (see [doc_validar()]).
 #'
 #' `doc_normalizar()` does not judge check digits: a value with a wrong check
 #' digit keeps its canonical form. Use [doc_validar()] for that. Normalising
@@ -32,14 +32,21 @@
 #' [doc_integer64()] is the compact canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
+#' @param apenas_validos `FALSE` (the default) to write every value that can
+#'   be the kind, whatever its check digits; `TRUE` to write only valid
+#'   documents (those [doc_validar()] finds valid, read as `estrito` says)
+#'   and `NA` for every other value, so that an invalid value never looks
+#'   like a real document.
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` for a missing value and for a value that cannot
-#'   be the kind: more values than the kind's size, a letter outside a CNPJ
+#'   be the kind: more digits than the kind's size, a letter outside a CNPJ
 #'   or in its check digits, a letter or digit outside ASCII, a mask
-#'   character, a text with no value at all (or, read strictly, fewer values
-#'   than the kind), a negative, fractional or infinite number.
+#'   character, a text with no value at all (or, read strictly, fewer digits
+#'   than the kind's size), a negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
 #' doc_normalizar(1234567890)
@@ -48,19 +55,26 @@
 #' doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
 #' doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
 #' doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
+#' doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 #' @concept repair
 #' @export
-doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL) {
+doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
+                           apenas_validos = FALSE) {
   tipo <- check_tipo(tipo)
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
+  apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
   if (is_arrow(x)) {
     return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
-                             function(a) canonical_block(a, tipo, estrito),
-                             function(v) normalize(v, tipo, sys.call(), estrito, uf)))
+                             function(a) valid_block(a, tipo, estrito, apenas_validos),
+                             function(v) {
+                               doc_normalizar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
+                             }))
   }
-  normalize(x, tipo, sys.call(), estrito, uf, coluna)
+  out <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
+  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
+  out
 }
 
 # The canonical text of every value, for doc_normalizar() and the functions

@@ -52,6 +52,9 @@
 #' rows; `vignette("registros-grandes")` goes from a file to the answers
 #' without R strings.
 #'
+#' @seealso `vignette("primeiros-passos")`, the first steps in Portuguese, and
+#'   `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @keywords internal
 #' @useDynLib quintarel, .registration = TRUE
 #' @importFrom Rcpp evalCpp

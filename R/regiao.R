@@ -35,6 +35,8 @@
 #'   region's state abbreviations in alphabetical order, separated by `/`,
 #'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is
 #'   neither a valid CPF nor a CPF in its published mask.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
@@ -104,10 +106,12 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   state's abbreviation, `"ZZ"` for abroad. `NA` for a missing value and
 #'   for every value that is not a valid título.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_uf_titulo(c("1023 8501 06 71", "905929810116", "102385010672", NA))
 #' doc_uf_titulo(c(mg = 4356870906))
-#' @concept format and publish
+#' @concept fiscal region
 #' @export
 doc_uf_titulo <- function(x, coluna = NULL) {
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))

@@ -47,6 +47,8 @@
 #' @return The number of threads in use: when `n` is `NULL`, visibly; when
 #'   `n` is given, invisibly and as it was before the call, so that it can
 #'   be restored (`old <- doc_threads(1); on.exit(doc_threads(old))`).
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_threads()
 #' old <- doc_threads(1)

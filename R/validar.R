@@ -3,17 +3,18 @@
 #' `doc_validar()` checks every value of `x` against the check digits of the
 #' kind `tipo`.
 #'
-#' A value is read by its values: its digits and, for a CNPJ, its letters.
-#' Separators are skipped, so `"111.444.777-35"` and `"11144477735"` are the
-#' same CPF (see "Separators" below). A value with
-#' fewer values than the kind is read with leading zeros, as a number that
-#' lost them. A value is invalid when a check digit is wrong, and also when
-#' it is missing, has more values than the kind, holds a letter (except in a
-#' CNPJ, whose letters are A to Z), holds a character outside ASCII that is
-#' no separator (such as é, Ç, a full-width digit or a small asterisk), is a
-#' negative, fractional or infinite number, has fewer than two values, or
-#' has all its values equal; a CNS is also invalid when its first digit is
-#' not 1 or 2 (definitive cards) or 7, 8 or 9 (provisional ones).
+#' A value is read by its digits and, for a CNPJ, its letters, which count
+#' as digits below. Separators are skipped, so `"111.444.777-35"` and
+#' `"11144477735"` are the same CPF (see "Separators" below). A value with
+#' fewer digits than the kind's size is read with leading zeros, as a number
+#' that lost them. A value is invalid when a check digit is wrong, and also
+#' when it is missing, has more digits than the kind's size, holds a letter
+#' (except in a CNPJ, whose letters are A to Z), holds a character outside
+#' ASCII that is no separator (such as é, Ç, a full-width digit or a small
+#' asterisk), is a negative, fractional or infinite number, has fewer than
+#' two digits, or has all its digits equal; a CNS is also invalid when its
+#' first digit is not 1 or 2 (definitive cards) or 7, 8 or 9 (provisional
+#' ones).
 #'
 #' Values all equal are judged as they are written, before the leading
 #' zeros are added: `"22"` is invalid for every kind, although
@@ -58,7 +59,7 @@
 #' read it.
 #'
 #' @section Strict reading:
-#' By default a text with fewer values than the kind is read with leading
+#' By default a text with fewer digits than the kind's size is read with leading
 #' zeros, as a number that lost them: a register whose values lost their
 #' zeros needs it. It also lets a clerk's typo, such as `"944.276.482-9"`
 #' with a digit missing, validate as another person's number. With
@@ -84,8 +85,8 @@
 #'   an element whose state is missing or unknown is no document (`FALSE`,
 #'   status 3, `NA`), and one warning says how many there are. See
 #'   [quintarel-ie].
-#' @param estrito `FALSE` (the default) to read a text with fewer values
-#'   than the kind with leading zeros; `TRUE` to make such a text no
+#' @param estrito `FALSE` (the default) to read a text with fewer digits
+#'   than the kind's size with leading zeros; `TRUE` to make such a text no
 #'   document (see Strict reading). Numbers are always widened.
 #' @param coluna `NULL` (the default), or, for Arrow record batches of
 #'   several columns, the name of the column of document values, which is
@@ -94,6 +95,8 @@
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
 #' @seealso [doc_diagnosticar()] to know which check failed.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 #' doc_validar(c(11144477735, 1234567890))
@@ -153,11 +156,11 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'   2 \tab The first check passed and the second failed: the second check digit
 #'     of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
 #'     the last four positions of a definitive CNS. \cr
-#'   3 \tab Rejected before any check: missing, more values than the kind, a
+#'   3 \tab Rejected before any check: missing, more digits than the kind's size, a
 #'     letter outside a CNPJ or in its check digits, a letter or digit outside
 #'     ASCII, a mask character, a negative, fractional or infinite number,
-#'     fewer than two values, fewer values than the kind when read strictly,
-#'     all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+#'     fewer than two digits, fewer digits than the kind's size when read
+#'     strictly, all digits equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 #'     título whose state code is not 01 to 28, an Inscrição Estadual without
 #'     its state's prefix or of an unknown state (or a 13-digit text for SP,
 #'     whose produtor rural number opens with its P), or a number (double or
@@ -176,6 +179,8 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'   [doc_validar()] gives it; `erros`, the integer status code (see Status
 #'   codes), never `NA`. A missing value gives `FALSE` and 3. The data frame
 #'   is built without calling any R function that could be redefined.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
 #'                    "111.111.111-11", NA))

@@ -14,8 +14,8 @@ masked: a character vector, a factor, a double, integer or
 \item{tipo}{Kind of document: \code{"cpf"}, \code{"pis"} (or its names \code{"nis"},
 \code{"nit"}, \code{"pasep"}), \code{"cei"} or \code{"cns"}, in any case.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -77,5 +77,9 @@ doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**
 doc_anonimizar(11144477735)
 doc_anonimizar("120.30405.06-1", tipo = "pis")
 doc_anonimizar("100000000000007", tipo = "cns")
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{format and publish}

@@ -54,4 +54,8 @@ doc_cnpj_juntar("a1b2c3d4", "0001")
 partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
 doc_cnpj_juntar(partes)
 }
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
+}
 \concept{cnpj parts}

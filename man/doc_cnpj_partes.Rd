@@ -12,8 +12,8 @@ vector (formatted or bare, numeric or alphanumeric), a factor, a
 double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see
 \link{quintarel-arrow}).}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -50,5 +50,9 @@ hundredth of a second, and the Arrow answer about 0.2 seconds here.
 \examples{
 doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 doc_cnpj_partes(191)
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{cnpj parts}

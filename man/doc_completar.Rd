@@ -40,7 +40,7 @@ punctuation, exactly the kind's size), double for double or integer
 of the complete documents (see \link{quintarel-arrow}), null where \code{NA}. It
 keeps \code{names(x)} and no other attribute. A missing value stays missing;
 a value that cannot be a base (no value, a letter outside a CNPJ, a
-letter or digit outside ASCII, more values than the kind, a negative,
+letter or digit outside ASCII, more digits than the kind's size, a negative,
 fractional or too long number) gives \code{NA}.
 }
 \description{
@@ -60,7 +60,7 @@ like \code{\link[=doc_validar]{doc_validar()}} reads a value: punctuation is ski
 base gets leading zeros. A longer value, up to the kind's size, is cut to
 the base (for a CNJ number, its check digits are taken out of the
 middle), so the check digits of a complete document are computed again; a value with more
-values than the kind's size is no document and gives \code{NA}. Only
+digits than the kind's size is no document and gives \code{NA}. Only
 definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 base gives \code{NA}.
 
@@ -81,5 +81,9 @@ doc_completar("1023850106", tipo = "titulo")
 doc_completar("0000002.2005.4.05.8100", tipo = "cnj")
 doc_completar(c("1100424911", "06230790400"), "ie", uf = c("SP", "MG"))
 doc_completar("123456789012345678901234567890")
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

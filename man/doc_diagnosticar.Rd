@@ -28,8 +28,8 @@ an element whose state is missing or unknown is no document (\code{FALSE},
 status 3, \code{NA}), and one warning says how many there are. See
 \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -66,11 +66,11 @@ digits of a CNJ number or a CAEPF, which are one check. \cr
 2 \tab The first check passed and the second failed: the second check digit
 of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
 the last four positions of a definitive CNS. \cr
-3 \tab Rejected before any check: missing, more values than the kind, a
+3 \tab Rejected before any check: missing, more digits than the kind's size, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
 ASCII, a mask character, a negative, fractional or infinite number,
-fewer than two values, fewer values than the kind when read strictly,
-all values equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
+fewer than two digits, fewer digits than the kind's size when read
+strictly, all digits equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 título whose state code is not 01 to 28, an Inscrição Estadual without
 its state's prefix or of an unknown state (or a 13-digit text for SP,
 whose produtor rural number opens with its P), or a number (double or
@@ -85,5 +85,9 @@ doc_diagnosticar(c("11222333000181", "11222333000191"), tipo = "cnpj")
 doc_diagnosticar(c("100000000000007", "300000000000018"), tipo = "cns")
 doc_diagnosticar(c("102385010671", "102385010681", "102385010672", "102385019971"),
                  tipo = "titulo")
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

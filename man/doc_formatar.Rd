@@ -4,7 +4,14 @@
 \alias{doc_formatar}
 \title{Write document values in the usual mask of their kind}
 \usage{
-doc_formatar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
+doc_formatar(
+  x,
+  tipo = "cpf",
+  uf = NULL,
+  estrito = FALSE,
+  coluna = NULL,
+  apenas_validos = FALSE
+)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -28,22 +35,29 @@ an element whose state is missing or unknown is no document (\code{FALSE},
 status 3, \code{NA}), and one warning says how many there are. See
 \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is
 read where it is, without a copy. Only for Arrow data.}
+
+\item{apenas_validos}{\code{FALSE} (the default) to write every value that can
+be the kind, whatever its check digits; \code{TRUE} to write only valid
+documents (those \code{\link[=doc_validar]{doc_validar()}} finds valid, read as \code{estrito} says)
+and \code{NA} for every other value, so that an invalid value never looks
+like a real document.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
-value, or one that cannot be the kind (more values than the kind, a
-letter outside a CNPJ or in its check digits, a character outside
-ASCII that is no separator, a mask character, no value at all or, read strictly, fewer values
-than the kind, a negative, fractional or infinite number).
+value, or one that cannot be the kind (more digits than the kind's size, a
+letter outside a CNPJ or in its check digits, a character outside ASCII
+that is no separator, a mask character, no value at all or, read
+strictly, fewer digits than the kind's size, a negative, fractional or
+infinite number).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
@@ -68,7 +82,11 @@ that lost its leading zeros gets them back:
 }
 
 
-Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits.
+Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits, unless
+\code{apenas_validos = TRUE}: then only valid documents are written and every
+other value gives \code{NA}, so that no invalid value is printed as if it were
+real (\code{doc_formatar("1122233300018", "cnpj")} would write
+\code{"01.122.233/3000-18"}).
 
 On Arrow input the answer is Arrow text, written without R strings (see
 \link{quintarel-arrow}): making R strings is what costs on a large register, 24
@@ -78,6 +96,7 @@ hundredth of a second, and the Arrow answer about 0.2 seconds here.
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
+doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
 doc_formatar(11222333000181, tipo = "cnpj")
 doc_formatar("a1b2c3d4000193", tipo = "cnpj")
 doc_formatar("12030405061", tipo = "pis")
@@ -90,5 +109,9 @@ doc_formatar("10453901552013100012021000012321", tipo = "certidao")
 doc_formatar("3456789200107", tipo = "caepf")
 doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
              uf = c("SP", "SP", "MG"))
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{format and publish}

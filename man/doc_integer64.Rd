@@ -18,7 +18,7 @@ CNJ number (20) has no 64-bit form: with \code{tipo = "certidao"} or
 \code{"cnj"} every value gives \code{NA}.}
 
 \item{estrito}{\code{FALSE} (the default) to convert every text by its digits;
-\code{TRUE} to give \code{NA} for a text with fewer values than \code{tipo} (see
+\code{TRUE} to give \code{NA} for a text with fewer digits than \code{tipo} has (see
 \code{\link[=doc_validar]{doc_validar()}}). Numbers are always converted.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -46,7 +46,7 @@ document number too: a negative, fractional or infinite one, or one of
 2^63 or more, becomes \code{NA}, with no warning.
 
 A text holding a mask character (see \code{\link[=doc_validar]{doc_validar()}}) is no number
-either. With \code{estrito = TRUE} a text with fewer values than the kind
+either. With \code{estrito = TRUE} a text with fewer digits than the kind's size
 \code{tipo} also becomes \code{NA}; such a text goes through R strings on its way,
 since the routine that makes the numbers does not know the kinds.
 }
@@ -56,5 +56,9 @@ doc_integer64(12345678909)
 doc_integer64(c(-5, 1.5, 1e20))
 doc_integer64("12.ABC.345/01DE-35")
 doc_integer64(c("1234567890", "01234567890"), tipo = "cpf", estrito = TRUE)
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{convert and store}

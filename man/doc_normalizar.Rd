@@ -4,7 +4,14 @@
 \alias{doc_normalizar}
 \title{Write document values in their canonical form}
 \usage{
-doc_normalizar(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL)
+doc_normalizar(
+  x,
+  tipo = "cpf",
+  uf = NULL,
+  estrito = FALSE,
+  coluna = NULL,
+  apenas_validos = FALSE
+)
 }
 \arguments{
 \item{x}{Document values: a character vector (formatted or bare), a
@@ -28,26 +35,32 @@ an element whose state is missing or unknown is no document (\code{FALSE},
 status 3, \code{NA}), and one warning says how many there are. See
 \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is
 read where it is, without a copy. Only for Arrow data.}
+
+\item{apenas_validos}{\code{FALSE} (the default) to write every value that can
+be the kind, whatever its check digits; \code{TRUE} to write only valid
+documents (those \code{\link[=doc_validar]{doc_validar()}} finds valid, read as \code{estrito} says)
+and \code{NA} for every other value, so that an invalid value never looks
+like a real document.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} for a missing value and for a value that cannot
-be the kind: more values than the kind's size, a letter outside a CNPJ
+be the kind: more digits than the kind's size, a letter outside a CNPJ
 or in its check digits, a letter or digit outside ASCII, a mask
-character, a text with no value at all (or, read strictly, fewer values
-than the kind), a negative, fractional or infinite number.
+character, a text with no value at all (or, read strictly, fewer digits
+than the kind's size), a negative, fractional or infinite number.
 }
 \description{
 \code{doc_normalizar()} writes every value of \code{x} as the bare text of the kind
-\code{tipo}: exactly the kind's number of values, digits only (and, for a
+\code{tipo}: exactly the kind's number of digits, digits only (and, for a
 CNPJ, upper-case letters), with the leading zeros that a number or a
 spreadsheet lost put back. Values written differently (formatted text,
 bare text, a double, an \code{integer64}) become equal, so they can be
@@ -63,7 +76,7 @@ that is no separator, a mask character (such as the asterisks of
 \code{"***.444.777-**"}) and a letter where the check digits of a CNPJ stand
 make the text no document. The size of each kind is 11 for a CPF or PIS,
 14 for a CNPJ, 12 for a CEI and 15 for a CNS; with \code{estrito = TRUE} a text
-with fewer values is no document either (see \code{\link[=doc_validar]{doc_validar()}}).
+with fewer digits is no document either (see \code{\link[=doc_validar]{doc_validar()}}).
 
 \code{doc_normalizar()} does not judge check digits: a value with a wrong check
 digit keeps its canonical form. Use \code{\link[=doc_validar]{doc_validar()}} for that. Normalising
@@ -86,8 +99,12 @@ doc_normalizar(c("11.222.333/0001-81", "a1.b2c.3d4/0001-93"), tipo = "cnpj")
 doc_normalizar(c("123.456.789-012", "12345678X", "-", "***.444.777-**"))
 doc_normalizar(c("NA", "NULL", "11222333000181"), tipo = "cnpj")
 doc_normalizar(c("1234567890", 1234567890), estrito = TRUE)
+doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 }
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
+
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

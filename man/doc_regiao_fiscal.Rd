@@ -12,8 +12,8 @@ doc_regiao_fiscal(x, estrito = FALSE, coluna = NULL)
 vector, or Arrow data (see \link{quintarel-arrow}), converted to R values
 first since the result is R strings anyway.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -59,5 +59,9 @@ state.
 doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
 doc_regiao_fiscal(c("***.444.777-**", "###.444.777-##"))
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal region}

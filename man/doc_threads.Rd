@@ -67,4 +67,8 @@ old <- doc_threads(1)
 doc_validar(doc_gerar(10))
 doc_threads(old)
 }
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
+}
 \concept{large registers}

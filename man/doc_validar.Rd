@@ -28,8 +28,8 @@ an element whose state is missing or unknown is no document (\code{FALSE},
 status 3, \code{NA}), and one warning says how many there are. See
 \link{quintarel-ie}.}
 
-\item{estrito}{\code{FALSE} (the default) to read a text with fewer values
-than the kind with leading zeros; \code{TRUE} to make such a text no
+\item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
+than the kind's size with leading zeros; \code{TRUE} to make such a text no
 document (see Strict reading). Numbers are always widened.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
@@ -46,17 +46,18 @@ attribute.
 kind \code{tipo}.
 }
 \details{
-A value is read by its values: its digits and, for a CNPJ, its letters.
-Separators are skipped, so \code{"111.444.777-35"} and \code{"11144477735"} are the
-same CPF (see "Separators" below). A value with
-fewer values than the kind is read with leading zeros, as a number that
-lost them. A value is invalid when a check digit is wrong, and also when
-it is missing, has more values than the kind, holds a letter (except in a
-CNPJ, whose letters are A to Z), holds a character outside ASCII that is
-no separator (such as é, Ç, a full-width digit or a small asterisk), is a
-negative, fractional or infinite number, has fewer than two values, or
-has all its values equal; a CNS is also invalid when its first digit is
-not 1 or 2 (definitive cards) or 7, 8 or 9 (provisional ones).
+A value is read by its digits and, for a CNPJ, its letters, which count
+as digits below. Separators are skipped, so \code{"111.444.777-35"} and
+\code{"11144477735"} are the same CPF (see "Separators" below). A value with
+fewer digits than the kind's size is read with leading zeros, as a number
+that lost them. A value is invalid when a check digit is wrong, and also
+when it is missing, has more digits than the kind's size, holds a letter
+(except in a CNPJ, whose letters are A to Z), holds a character outside
+ASCII that is no separator (such as é, Ç, a full-width digit or a small
+asterisk), is a negative, fractional or infinite number, has fewer than
+two digits, or has all its digits equal; a CNS is also invalid when its
+first digit is not 1 or 2 (definitive cards) or 7, 8 or 9 (provisional
+ones).
 
 Values all equal are judged as they are written, before the leading
 zeros are added: \code{"22"} is invalid for every kind, although
@@ -106,7 +107,7 @@ read it.
 
 \section{Strict reading}{
 
-By default a text with fewer values than the kind is read with leading
+By default a text with fewer digits than the kind's size is read with leading
 zeros, as a number that lost them: a register whose values lost their
 zeros needs it. It also lets a clerk's typo, such as \code{"944.276.482-9"}
 with a digit missing, validate as another person's number. With
@@ -137,5 +138,8 @@ doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 }
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.
+
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

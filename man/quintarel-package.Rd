@@ -67,6 +67,11 @@ vectorised R on top of them.
 rows; \code{vignette("registros-grandes")} goes from a file to the answers
 without R strings.
 }
+\seealso{
+\code{vignette("primeiros-passos")}, the first steps in Portuguese, and
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
+}
 \author{
 \strong{Maintainer}: To be named before any CRAN submission \email{fill-in-before-cran@example.invalid}
 

@@ -9,9 +9,15 @@ progress bar of the cli package while it works, in an interactive session
 and once it has run for \code{getOption("cli.progress_show_after")} seconds (2
 by default). The bar moves between chunks of about a million values, on
 R's main thread, where the call also looks for an interrupt: Escape or
-Ctrl-C stops the call as before, and ends the bar.
+Ctrl-C stops the call as before, and ends the bar. A long double vector
+given to \code{\link[=doc_integer64]{doc_integer64()}} is converted a chunk of about four million
+values at a time under the bar.
 }
 \details{
+The bar names the call and its kind (\code{doc_validar: CPF}), and writes its
+counts whole, with thousands separators: \verb{doc_validar: CPF: 36,000,000 values read (18,000,000 a second).} In a session in Portuguese its words
+and separators are Portuguese (\verb{36.000.000 valores lidos}).
+
 The bar follows cli's conventions: it is never shown in a session that
 is not interactive, while knitr runs or under testthat (the option
 \code{rlib_interactive}, \code{TRUE} or \code{FALSE}, overrides that judgement, as it
@@ -24,5 +30,9 @@ alone, set \code{options(quintarel.progress = FALSE)}.
 old <- options(quintarel.progress = FALSE)
 doc_validar(c("111.444.777-35", "111.444.777-36"))
 options(old)
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

@@ -30,7 +30,8 @@ error that offers the kinds closest to it (\code{"cpnj"}: did you mean
 
 
 The certidão is the matrícula of a birth, marriage or death certificate.
-The size is the number of values of a document; the base is the document
+The size is the number of digits of a document (a CNPJ's letters count as
+digits); the base is the document
 without its check digits, what \code{\link[=doc_completar]{doc_completar()}} completes. A kind with
 one check has status codes 0, 1 and 3 only (see \code{\link[=doc_diagnosticar]{doc_diagnosticar()}}).
 
@@ -67,5 +68,9 @@ from the writing functions); read them as text.
 
 Only CPF, PIS (and its other names), CEI and CNS have a mask the
 government publishes them in, for \code{\link[=doc_anonimizar]{doc_anonimizar()}}.
+}
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

@@ -9,10 +9,14 @@ namespace {
 // main thread, so a flag is enough to keep inner loops from adding bars.
 bool running = false;
 
-bool shown() {
+// The bar's settings from the R function progress_config() (its words, in
+// the session's language, and the call and kind it names), or R's NULL
+// when no bar is to be shown. Asked only of a long call, so that a short
+// one costs nothing.
+SEXP config(bool known_total) {
   Rcpp::Environment ns = Rcpp::Environment::namespace_env("quintarel");
-  Rcpp::Function progress_shown = ns["progress_shown"];
-  return Rcpp::as<bool>(progress_shown());
+  Rcpp::Function progress_config = ns["progress_config"];
+  return progress_config(known_total);
 }
 
 // cli's calls run R code that keeps the state of its bars, so they run with
@@ -47,8 +51,10 @@ void cli_call(Call&& call) {
 }  // namespace
 
 Progress::Progress(double total) {
-  if (running || !(ISNA(total) || total >= progress_threshold) || !shown()) return;
-  cli_call([&]() { bar_ = cli_progress_bar(total, R_NilValue); });
+  if (running || !(ISNA(total) || total >= progress_threshold)) return;
+  Rcpp::RObject settings = config(!ISNA(total));
+  if (settings.isNULL()) return;
+  cli_call([&]() { bar_ = cli_progress_bar(total, settings); });
   R_PreserveObject(bar_);
   running = true;
 }

@@ -10,7 +10,7 @@ const double progress_threshold = 1e8;
 // A progress bar of the cli package for one long call: a stream (whose
 // total is not known: NA_REAL) or at least progress_threshold values. It is
 // made and moved on the main thread, between chunks, and shows only where
-// the R function progress_shown() says so; cli then shows it after
+// the R function progress_config() gives its settings; cli then shows it after
 // getOption("cli.progress_show_after") seconds. A call inside one that
 // already has a bar adds none. finish() ends it; a call that ends by an
 // error or an interrupt calls it too, before the exception goes on.

@@ -71,6 +71,10 @@ elif have gcc && [ ! -e "$(gcc -print-file-name=libasan.so)" ]; then
   need "libgcc-$(gcc -dumpversion | cut -d. -f1)-dev" "gcc's sanitizer runtimes, for the memory checks"
 fi
 have pandoc || need pandoc "the vignette and the site's articles"
+# README.md's install.packages() builds fs, which rmarkdown needs, from CRAN's sources when
+# it is not installed: fs needs libuv's headers (uv.h).
+r_has fs || [ -e /usr/include/uv.h ] || pkg-config --exists libuv 2>/dev/null ||
+  need libuv1-dev "building the fs package, which rmarkdown needs, as README.md installs it"
 { have msgfmt && have msgmerge && have xgettext; } ||
   need gettext "the message catalogues of po/ (tools::update_pkg_po() and tools/test.sh)"
 have clang-format || need clang-format "the layout check of src/ in tools/test.sh"

@@ -68,7 +68,27 @@ R_LIBS="$lib${R_LIBS:+:$R_LIBS}" QUINTAREL_SITE_TEMPLATES="$pkgdown_2_0" Rscript
   if (Sys.getenv("QUINTAREL_SITE_TEMPLATES") == "TRUE")
     override$template <- list(path = normalizePath("tools/site/templates"))
   pkgdown::build_site(".", override = override, preview = FALSE, install = FALSE,
-                      new_process = FALSE, devel = FALSE)' </dev/null
+                      new_process = FALSE, devel = FALSE)
+  # pkgdown sets one language for the whole site: the articles written in
+  # Portuguese (`lang: pt-BR` in their front matter) are built again in
+  # pt_BR, for the page language and the site labels pkgdown translates
+  # ("pt_BR" falls back to its "pt" catalogue), then marked pt-BR.
+  front <- function(f) {
+    lines <- readLines(f, encoding = "UTF-8")
+    ends <- which(lines == "---")
+    if (length(ends) >= 2L) lines[seq(ends[1L] + 1L, ends[2L] - 1L)] else character()
+  }
+  rmd <- dir("vignettes", "[.]Rmd$", full.names = TRUE)
+  pt <- rmd[vapply(rmd, function(f) any(grepl("^lang: *pt-BR *$", front(f))), NA)]
+  pkg <- pkgdown::as_pkgdown(".", override = c(override, list(lang = "pt_BR")))
+  for (f in pt) {
+    name <- sub("[.]Rmd$", "", basename(f))
+    pkgdown::build_article(name, pkg = pkg)
+    page <- file.path("site", "articles", paste0(name, ".html"))
+    html <- readLines(page, encoding = "UTF-8")
+    html <- sub("<html lang=\"pt_BR\">", "<html lang=\"pt-BR\">", html, fixed = TRUE)
+    writeLines(html, page, useBytes = TRUE)
+  }' </dev/null
 
 if [ "$pkgdown_2_0" = TRUE ]; then
   # Each library with its licence, in the folder the template names.

@@ -45,10 +45,11 @@ check_site <- function(tools, site, ...) {
   }
   list(
     status = if (is.null(attr(out, "status"))) 0L else attr(out, "status"),
-    pages = of_kind("page", c("path", "title")),
+    pages = of_kind("page", c("path", "title", "lang")),
     problems = of_kind("problem", c("page", "what", "detail")),
     suggestions = of_kind("suggestion", "text")$text,
     opened = of_kind("opened", "path")$path,
+    followed = of_kind("followed", c("text", "path")),
     screenshots = of_kind("screenshot", "file")$file,
     stderr = readLines(err)
   )
@@ -100,7 +101,8 @@ test_that("the built site: pages render, links and images resolve, search finds 
   ))
   expect_null(attr(build, "status"), label = paste(utils::tail(build, 30), collapse = "\n"))
 
-  got <- check_site(tools, site, "--search=doc_validar", "--screenshot=home=index.html",
+  got <- check_site(tools, site, "--search=doc_validar", "--follow=Get started",
+                    "--screenshot=home=index.html",
                     "--screenshot=reference-doc_validar=reference/doc_validar.html",
                     "--screenshot=primeiros-passos=articles/primeiros-passos.html")
   expect_identical(nrow(got$problems), 0L, label = problems_text(got$problems))
@@ -121,8 +123,60 @@ test_that("the built site: pages render, links and images resolve, search finds 
   expect_match(got$suggestions[1L], "doc_validar", fixed = TRUE)
   expect_identical(got$opened, "reference/doc_validar.html")
 
+  # A new user lands on the Portuguese guide, a page in pt-BR that names every kind the
+  # package knows (read from the package, so the guide cannot fall behind a new kind); the
+  # reference stays in English.
+  expect_identical(got$followed$path, "articles/primeiros-passos.html")
+  lang <- stats::setNames(got$pages$lang, got$pages$path)
+  expect_identical(unname(lang[c("articles/primeiros-passos.html", "articles/convencoes.html",
+                                 "reference/doc_validar.html", "index.html")]),
+                   c("pt-BR", "pt-BR", "en", "en"))
+  guia <- paste(readLines(file.path(site, "articles", "primeiros-passos.html"), encoding = "UTF-8"),
+                collapse = "\n")
+  guia <- gsub("&quot;|&#34;", "\"", gsub("<[^>]*>", "", guia))
+  kinds <- quintarel:::kind_table$name
+  named <- vapply(kinds, function(k) grepl(sprintf("\"%s\"", k), guia, fixed = TRUE), NA)
+  expect_identical(kinds[!named], character())
+  expect_match(guia, "uf = ", fixed = TRUE)
+  for (label in c("Nesta página", "Desenvolvido por")) expect_match(guia, label, fixed = TRUE)
+
   png <- file.path(site, "screenshots",
                    c("home.png", "reference-doc_validar.png", "primeiros-passos.png"))
   expect_identical(normalizePath(got$screenshots), normalizePath(png))
   for (f in png) expect_identical(readBin(f, "raw", 8L), as.raw(c(137, 80, 78, 71, 13, 10, 26, 10)))
+})
+
+test_that("every help page links the conventions page in its See also", {
+  db <- tools::Rd_db("quintarel")
+  links <- vapply(db, function(rd) {
+    seealso <- Filter(function(s) identical(attr(s, "Rd_tag"), "\\seealso"), rd)
+    any(grepl("vignette(\"convencoes\")", unlist(seealso), fixed = TRUE))
+  }, NA)
+  expect_identical(names(db)[!links], character())
+})
+
+test_that("the README's install lines name what DESCRIPTION needs, and install over 0.1.0", {
+  root <- site_root()
+  skip_if(is.na(root), "not run from the source tree, whose README.md is read")
+  readme <- readLines(file.path(root, "README.md"), encoding = "UTF-8")
+  desc <- read.dcf(file.path(root, "DESCRIPTION"))
+  field <- function(f) {
+    p <- trimws(sub("[(].*", "", strsplit(desc[, f], ",")[[1L]]))
+    setdiff(p[nzchar(p)], c("R", "parallel", "utils"))
+  }
+  line <- grep("^install[.]packages[(]", readme, value = TRUE)
+  expect_length(line, 1L)
+  named <- regmatches(line, gregexpr("\"[^\"]+\"", line))[[1L]]
+  expect_setequal(gsub("\"", "", named),
+                  unique(c(field("Imports"), field("LinkingTo"), desc[, "VignetteBuilder"],
+                           "rmarkdown")))
+  # The R version the README names is the one DESCRIPTION requires.
+  r <- sub(".*R [(]>= ([0-9.]+)[)].*", "\\1", desc[, "Depends"])
+  expect_match(paste(readme, collapse = " "),
+               sprintf("needs R %s or later", sub("[.]0$", "", r)), fixed = TRUE)
+  expect_match(grep("install_local", readme, value = TRUE), "force = TRUE", fixed = TRUE)
+  expect_match(grep("install_local", readme, value = TRUE), "build_vignettes = TRUE",
+               fixed = TRUE)
+  expect_match(paste(readme, collapse = " "), "apt-get install r-base-dev pandoc libuv1-dev",
+               fixed = TRUE)
 })

@@ -1,6 +1,6 @@
 // Opens a built site in headless Chromium, as a reader would, and reports what is broken.
 //
-//   node tools/site/check.mjs SITE [--search=TERM] [--screenshot=NAME=PAGE ...]
+//   node tools/site/check.mjs SITE [--search=TERM] [--follow=TEXT] [--screenshot=NAME=PAGE ...]
 //
 // Serves SITE on 127.0.0.1 (the search index is fetched by the page's script, which a
 // file:// page may not do), visits every HTML page in it and reports the pages seen, and as
@@ -8,12 +8,13 @@
 // load, every request of the site that failed, every request to another host (the site must
 // work offline), every script error and every error shown in an example's output. With
 // --search it types TERM into the search box and reports the suggestions and where the first
-// one leads; with --screenshot it saves a PNG of PAGE as SITE/screenshots/NAME.png. Exits 1
+// one leads; with --follow it clicks the home page's navigation link named TEXT (such as
+// "Get started") and reports where it leads; with --screenshot it saves a PNG of PAGE as SITE/screenshots/NAME.png. Exits 1
 // when there is a problem or the search finds nothing, 2 when it cannot run.
 //
 // The report goes to stdout, one tab-separated line per fact, so that R reads it without a
-// JSON parser:  page PATH TITLE | problem PAGE WHAT DETAIL | suggestion TEXT |
-// opened PATH | screenshot FILE
+// JSON parser:  page PATH TITLE LANG | problem PAGE WHAT DETAIL | suggestion TEXT |
+// opened PATH | followed TEXT PATH | screenshot FILE
 //
 // The browser is QUINTAREL_CHROMIUM, or chromium (or Chrome) found on PATH.
 import fs from "node:fs";
@@ -29,6 +30,7 @@ if (!site || !fs.existsSync(path.join(site, "index.html"))) {
 }
 const root = path.resolve(site);
 const searchTerm = args.find((a) => a.startsWith("--search="))?.slice("--search=".length);
+const follow = args.find((a) => a.startsWith("--follow="))?.slice("--follow=".length);
 const screenshots = args.filter((a) => a.startsWith("--screenshot=")).map((a) => {
   const [name, page] = a.slice("--screenshot=".length).split("=");
   return { name, page };
@@ -132,6 +134,7 @@ try {
     await page.waitForLoadState("networkidle");
     const seen = await page.evaluate(() => ({
       title: document.title,
+      lang: document.documentElement.lang,
       text: (document.querySelector("main") || document.body).innerText.trim().length,
       ids: [...document.querySelectorAll("[id], a[name]")].map((e) => e.id || e.name),
       links: [...document.querySelectorAll("a[href]")].map((a) => a.href),
@@ -151,7 +154,7 @@ try {
     for (const text of seen.wide) problem(rel, "code wider than the column", text.trim());
     ids.set(rel, new Set(seen.ids));
     for (const href of seen.links) links.push([rel, href]);
-    report.pages.push({ path: rel, title: seen.title });
+    report.pages.push({ path: rel, title: seen.title, lang: seen.lang });
     await page.close();
   }
 
@@ -191,6 +194,19 @@ try {
     await page.close();
   }
 
+  if (follow) {
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html`, { waitUntil: "networkidle" });
+    const link = page.locator("nav a.nav-link", { hasText: follow }).first();
+    try {
+      await Promise.all([page.waitForURL((u) => u.pathname !== "/index.html"), link.click()]);
+      report.followed = { text: follow, path: new URL(page.url()).pathname.slice(1) };
+    } catch (e) {
+      problem("index.html", "navigation", `no link ${follow}: ${e.message.split("\n")[0]}`);
+    }
+    await page.close();
+  }
+
   if (screenshots.length) fs.mkdirSync(path.join(root, "screenshots"), { recursive: true });
   for (const { name, page: rel } of screenshots) {
     const page = await context.newPage();
@@ -207,10 +223,11 @@ try {
 
 const line = (...fields) => fields.map((f) => String(f ?? "").replace(/\s+/g, " ")).join("\t");
 const lines = [
-  ...report.pages.map((p) => line("page", p.path, p.title)),
+  ...report.pages.map((p) => line("page", p.path, p.title, p.lang)),
   ...report.problems.map((p) => line("problem", p.page, p.what, p.detail)),
   ...(report.search?.suggestions ?? []).map((s) => line("suggestion", s)),
   ...(report.search?.opened ? [line("opened", report.search.opened)] : []),
+  ...(report.followed ? [line("followed", report.followed.text, report.followed.path)] : []),
   ...report.screenshots.map((f) => line("screenshot", f)),
 ];
 process.stdout.write(lines.map((l) => l + "\n").join(""));

@@ -8,7 +8,14 @@ window.Toc = {
     var headings = options.$scope.filter(function () {
       return this.id && !this.hasAttribute("data-toc-skip");
     }).get();
-    if (!$nav.length || headings.length === 0) return;
+    if (!$nav.length) return;
+    // A page with no heading to list (the articles index, whose group titles have no ids)
+    // gets no "On this page" at all: an empty one would also leave Bootstrap's scrollspy,
+    // set up on #toc next, with no link to follow, which it fails on.
+    if (headings.length === 0) {
+      $nav.remove();
+      return;
+    }
     var level = function (h) { return Number(h.tagName.substring(1)); };
     var top = Math.min.apply(null, headings.map(level));
     var list = function () { return $('<ul class="nav nav-pills flex-column"></ul>'); };
