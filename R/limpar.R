@@ -42,6 +42,8 @@
 #'   name fails.
 #' @return The table of [doc_validar_arquivos()], one row per input file;
 #'   `arquivo` is the input's path. The files written are in `destino`.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)

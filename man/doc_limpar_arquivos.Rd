@@ -114,4 +114,8 @@ doc_limpar_arquivos(file.path(dir, "parte.arrows"), destino, coluna = "cpf")
 as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, "parte.arrows")))
 unlink(c(dir, destino), recursive = TRUE)
 }
+\seealso{
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for
+missing and invalid values, the status codes and the source of each kind's rule.
+}
 \concept{large registers}
