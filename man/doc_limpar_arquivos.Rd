@@ -108,9 +108,10 @@ for (p in list.files(destino, full.names = TRUE)) \{
 dir <- tempfile()
 dir.create(dir)
 cpf <- c("11144477735", "111.444.777-35", "111.444.777-36", NA)
-nanoarrow::write_nanoarrow(data.frame(id = 1:4, cpf = cpf), file.path(dir, "parte.arrows"))
+parte <- file.path(dir, "parte.arrows")
+nanoarrow::write_nanoarrow(data.frame(id = 1:4, cpf = cpf), parte)
 destino <- tempfile()
-doc_limpar_arquivos(file.path(dir, "parte.arrows"), destino, coluna = "cpf")
+doc_limpar_arquivos(parte, destino, coluna = "cpf")
 as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, "parte.arrows")))
 unlink(c(dir, destino), recursive = TRUE)
 }
