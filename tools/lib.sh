@@ -61,10 +61,10 @@ plan_suite() {  # dir, filter
 }
 
 # Runs the suite as plan_suite() planned it in dir, on `workers` cores:
-# processes share the files of the pool, and one more runs the serial files
-# one after the other, beside the pool when there are 8 cores or more (the
-# pool then leaves it the four cores the thread tests use), after it
-# otherwise. Each process has its log in dir, printed when it ends. The
+# processes share the files of the pool, then one more runs the serial files
+# one after the other, on a machine quiet but for them (with
+# QUINTAREL_SERIAL_BESIDE=1 and 8 cores or more, beside the pool, which
+# then leaves them the four cores the thread tests use). Each process has its log in dir, printed when it ends. The
 # rest of the arguments is the command that starts R, to which
 # "-f tools/run-tests.R --args ..." is added; the environment it needs
 # (NOT_CRAN, QUINTAREL_TEST_LIB, R_LIBS...) is the caller's. Prints the
@@ -90,7 +90,7 @@ run_suite() {  # dir, workers, command that starts R...
   local dir="$1" workers="$2" status=0 i n pids=() t0 serial_pid="" beside=0
   shift 2
   n=$(wc -l <"$dir/pool")
-  if [ -s "$dir/serial" ] && [ "$workers" -ge 8 ]; then
+  if [ -s "$dir/serial" ] && [ "$workers" -ge 8 ] && [ "${QUINTAREL_SERIAL_BESIDE:-}" = 1 ]; then
     beside=1
     workers=$((workers - 4))
     run_serial "$dir" "$@" &
