@@ -363,6 +363,7 @@ run_valgrind() {
 # A part run in the background: its summary lines go to a file.
 run_part() {  # asan, tsan or valgrind
   local rc=0
+  summary=()
   "run_$1" || rc=1
   printf '%s\n' "${summary[@]}" >"$work/$1.summary"
   return $rc

@@ -47,14 +47,22 @@ text_functions <- list(
 
 test_that("every text function answers each Arrow form with the R answers, as Arrow", {
   set.seed(1919)
-  n <- if (Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind") 4L else 10L
+  valgrind <- Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind"
+  n <- if (valgrind) 4L else 10L
   for (family in names(text_functions)) {
     fam <- text_functions[[family]]
-    for (tipo in fam$kinds) {
+    for (i in seq_along(fam$kinds)) {
+      tipo <- fam$kinds[[i]]
       r <- sample(c(random_values(tipo, n), fam$odd, NA, "", "1114447773\u00e95"))
       want <- fam$f(r, tipo)
       if (!is.data.frame(want)) want <- unname(want)
-      for (type in names(string_types)) {
+      # Under valgrind, where building the forms in R takes the time, each
+      # kind is read through some of the types, in turn, so that every kind
+      # and every type and form are still read.
+      rounds <- min(length(fam$kinds), length(string_types))
+      for (j in seq_along(string_types)) {
+        if (valgrind && (i - j) %% rounds != 0L) next
+        type <- names(string_types)[[j]]
         forms <- arrow_forms(r, string_types[[type]], empty = type != "dictionary")
         for (form in names(forms)) {
           got <- tryCatch(from_arrow(fam$f(forms[[form]](), tipo)),
