@@ -4,7 +4,10 @@
 # the multi-threaded tests against a build with ThreadSanitizer, then the
 # suite under valgrind's memcheck. Any sanitizer report, any valgrind error
 # and any failed test fails the run; the summary at the end says what each
-# part found and how long it took.
+# part found and how long it took. The three parts run side by side when the
+# machine has six cores and 12 GB free or more (each part's output is shown
+# when it ends), one after the other otherwise; within a part the test files
+# are shared by several processes, as in tools/test.sh.
 #
 #   bash tools/memcheck.sh            # every part
 #   bash tools/memcheck.sh asan       # the ASan + UBSan part only
@@ -28,6 +31,8 @@
 #                              instrumented package without the runtime.
 #   QUINTAREL_TSAN_THREADS     doc_threads() for the tests of that part that
 #                              do not set it themselves (default 4).
+#   QUINTAREL_MEMCHECK_SERIAL=1  run the parts one after the other, each
+#                              on all the cores, whatever the machine.
 #   QUINTAREL_MEMCHECK_KEEP=1  keep the work directory with the builds and
 #                              the logs (its path is printed).
 #
@@ -58,8 +63,6 @@ else
 fi
 
 . "$root/tools/lib.sh"
-# A copy of the sources, so that the builds leave nothing in the worktree.
-copy_sources "$work/src"
 
 unset QUINTAREL_SCALE QUINTAREL_HOSTILE_N QUINTAREL_HOSTILE_SEED R_MAKEVARS_SITE
 # The tests skipped on CRAN run here.
@@ -84,25 +87,25 @@ install_package() {  # makevars, library, further R CMD INSTALL options
   local makevars="$1" lib="$2"
   shift 2
   mkdir -p "$lib"
-  if ! R_MAKEVARS_USER="$makevars" R CMD INSTALL --preclean "$@" -l "$lib" "$work/src" \
+  # A copy of the sources for each build, so that the builds leave nothing in
+  # the worktree and the parts run side by side.
+  copy_sources "$lib-src"
+  if ! R_MAKEVARS_USER="$makevars" R CMD INSTALL --preclean "$@" -l "$lib" "$lib-src" \
       >"$lib.log" 2>&1 </dev/null; then
     tail -n 40 "$lib.log" >&2
     return 1
   fi
 }
 
-# The programs of the checks, in tools/memcheck/: run-tests.R runs the
-# suite against the package in QUINTAREL_MEMCHECK_LIB and writes its result
-# line "N passed, M failed, K skipped" to $work/result; canary.c and
-# canary-omp.c hold the faults each run must catch, and gomp-edges.c tells
+# The suite runs as tools/test.sh runs it, its files shared by several
+# processes (run_suite() of tools/lib.sh, with tools/run-tests.R), each
+# process started under the tool. The programs of the checks, in
+# tools/memcheck/: canary.c and canary-omp.c hold the faults each run must catch, and gomp-edges.c tells
 # ThreadSanitizer where OpenMP regions start and end. The C programs are
 # built in a copy, so that their objects stay out of the worktree.
-run_tests="$root/tools/memcheck/run-tests.R"
-mkdir "$work/canary"
-cp "$root"/tools/memcheck/*.c "$work/canary/"
-
+# Each part builds them in a directory of its own, $cdir, a copy.
 build_canary() {  # makevars, name of the library, source (default canary.c)
-  (cd "$work/canary" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" "${3:-canary.c}" \
+  (cd "$cdir" && R_MAKEVARS_USER="$1" R CMD SHLIB -o "$2" "${3:-canary.c}" \
     >"$2.log" 2>&1 </dev/null)
 }
 
@@ -117,7 +120,7 @@ sanitizer_reports() {  # directory of report files, output file
 
 # The end of a sanitizer part: shows its reports, adds its line to the
 # summary, and fails when it found any or a test failed.
-sanitizer_verdict() {  # name, directory of report files, output file, exit status, times
+sanitizer_verdict() {  # name, directory of report files, output file, exit status, suite, times
   local reports result verdict f
   reports=$(sanitizer_reports "$2" "$3")
   for f in "$2"/*; do
@@ -126,10 +129,10 @@ sanitizer_verdict() {  # name, directory of report files, output file, exit stat
     head -n 80 "$f" >&2
   done
   result="no result"
-  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  [ ! -f "$5/result" ] || result="$(cat "$5/result")"
   verdict=clean
   if [ "$reports" -gt 0 ] || [ "$4" -ne 0 ]; then verdict=FAILED; fi
-  summary+=("$1: $verdict, $reports report(s); tests: $result;" "  $5")
+  summary+=("$1: $verdict, $reports report(s); tests: $result;" "  $6")
   [ "$verdict" = clean ]
 }
 
@@ -138,6 +141,9 @@ summary=()
 status=0
 
 run_asan() {
+  local cdir="$work/canary-asan"
+  mkdir -p "$cdir"
+  cp "$root"/tools/memcheck/*.c "$cdir/"
   local t0 t1 t2 rc=0 call caught
   local lib="$work/lib-asan" logs="$work/asan-logs" mk="$work/asan.mk"
   local libasan libubsan
@@ -176,9 +182,9 @@ run_asan() {
     mkdir "$logs"
     caught=1
     env "${env[@]}" Rscript --vanilla \
-      -e "dyn.load('$work/canary/canary-asan.so'); .Call($call)" >"$work/canary/out" 2>&1 \
+      -e "dyn.load('$cdir/canary-asan.so'); .Call($call)" >"$cdir/out" 2>&1 \
       </dev/null && caught=0
-    [ "$(sanitizer_reports "$logs" "$work/canary/out")" -gt 0 ] || caught=0
+    [ "$(sanitizer_reports "$logs" "$cdir/out")" -gt 0 ] || caught=0
     if [ $caught -eq 0 ]; then
       echo "memcheck: the sanitizers missed the planted fault .Call($call)" >&2
       summary+=("sanitizers: FAILED (a planted fault was not caught)")
@@ -188,16 +194,16 @@ run_asan() {
   rm -rf "$logs"
   mkdir "$logs"
   t1=$(seconds)
-  echo "== memcheck: test suite under ASan + UBSan"
-  rm -f "$work/result"
+  echo "== memcheck: test suite under ASan + UBSan ($workers_asan processes)"
+  plan_suite "$work/asan-suite"
   set +e
-  env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=asan QUINTAREL_MEMCHECK_LIB="$lib" \
-    QUINTAREL_MEMCHECK_WORK="$work" R_LIBS="$lib" \
-    Rscript --vanilla "$run_tests" </dev/null 2>&1 | tee "$work/asan-output.log"
+  run_suite "$work/asan-suite" "$workers_asan" env "${env[@]}" QUINTAREL_ROOT="$root" \
+    QUINTAREL_MEMCHECK=asan QUINTAREL_TEST_LIB="$lib" R_LIBS="$lib" R --vanilla --no-echo \
+    </dev/null 2>&1 | tee "$work/asan-output.log"
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
-  sanitizer_verdict sanitizers "$logs" "$work/asan-output.log" "$rc" \
+  sanitizer_verdict sanitizers "$logs" "$work/asan-output.log" "$rc" "$work/asan-suite" \
     "build $((t1 - t0)) s, suite $((t2 - t1)) s"
 }
 
@@ -205,9 +211,12 @@ run_asan() {
 # which tells the runtime what OpenMP guarantees at the start and end of a
 # region (the file says why that is needed).
 run_tsan() {
+  local cdir="$work/canary-tsan"
+  mkdir -p "$cdir"
+  cp "$root"/tools/memcheck/*.c "$cdir/"
   local t0 t1 t2 rc=0 call caught imports rhome
   local lib="$work/lib-tsan" logs="$work/tsan-logs" mk="$work/tsan.mk"
-  local canary_mk="$work/tsan-canary.mk" edges="$work/canary/gomp-edges.so" libtsan
+  local canary_mk="$work/tsan-canary.mk" edges="$cdir/gomp-edges.so" libtsan
   t0=$(seconds)
   echo "== memcheck: ThreadSanitizer build"
   libtsan="$(gcc -print-file-name=libtsan.so)"
@@ -236,7 +245,7 @@ run_tsan() {
     return 1
   fi
   if ! gcc -shared -fPIC -g -O1 -fsanitize=thread -fopenmp -o "$edges" \
-      "$work/canary/gomp-edges.c" -ldl >"$edges.log" 2>&1; then
+      "$cdir/gomp-edges.c" -ldl >"$edges.log" 2>&1; then
     cat "$edges.log" >&2
     summary+=("threads: FAILED to build the edges library")
     return 1
@@ -257,16 +266,16 @@ run_tsan() {
   for call in canary_race canary_reduction; do
     rm -rf "$logs"
     mkdir "$logs"
-    env "${env[@]}" "${r[@]}" -e "dyn.load('$work/canary/canary-tsan.so')" \
-      -e "for (k in 1:3) .Call('$call', as.double(1:1e5))" >"$work/canary/out" 2>&1 </dev/null
-    caught=$(sanitizer_reports "$logs" "$work/canary/out")
+    env "${env[@]}" "${r[@]}" -e "dyn.load('$cdir/canary-tsan.so')" \
+      -e "for (k in 1:3) .Call('$call', as.double(1:1e5))" >"$cdir/out" 2>&1 </dev/null
+    caught=$(sanitizer_reports "$logs" "$cdir/out")
     if [ "$call" = canary_race ] && [ "$caught" -eq 0 ]; then
       echo "memcheck: ThreadSanitizer missed the planted data race" >&2
       summary+=("threads: FAILED (the planted race was not caught)")
       return 1
     fi
     if [ "$call" = canary_reduction ] && [ "$caught" -gt 0 ]; then
-      cat "$work/canary/out" "$logs"/* >&2
+      cat "$cdir/out" "$logs"/* >&2
       echo "memcheck: ThreadSanitizer reported a sound OpenMP reduction" >&2
       summary+=("threads: FAILED (a race reported in sound code)")
       return 1
@@ -277,20 +286,23 @@ run_tsan() {
   t1=$(seconds)
   echo "== memcheck: multi-threaded tests under ThreadSanitizer" \
     "(filter: ${QUINTAREL_TSAN_FILTER:-threads})"
-  rm -f "$work/result"
+  plan_suite "$work/tsan-suite" "${QUINTAREL_TSAN_FILTER:-threads}"
   set +e
-  env "${env[@]}" QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=tsan QUINTAREL_MEMCHECK_LIB="$lib" \
-    QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_TSAN_FILTER:-threads}" \
-    QUINTAREL_MEMCHECK_THREADS="${QUINTAREL_TSAN_THREADS:-4}" R_LIBS="$lib" \
-    "${r[@]}" -f "$run_tests" </dev/null 2>&1 | tee "$work/tsan-output.log"
+  run_suite "$work/tsan-suite" "$workers_tsan" env "${env[@]}" QUINTAREL_ROOT="$root" \
+    QUINTAREL_MEMCHECK=tsan QUINTAREL_TEST_LIB="$lib" \
+    QUINTAREL_MEMCHECK_THREADS="${QUINTAREL_TSAN_THREADS:-4}" R_LIBS="$lib" "${r[@]}" \
+    </dev/null 2>&1 | tee "$work/tsan-output.log"
   rc=${PIPESTATUS[0]}
   set -e
   t2=$(seconds)
-  sanitizer_verdict threads "$logs" "$work/tsan-output.log" "$rc" \
+  sanitizer_verdict threads "$logs" "$work/tsan-output.log" "$rc" "$work/tsan-suite" \
     "build $((t1 - t0)) s, tests $((t2 - t1)) s"
 }
 
 run_valgrind() {
+  local cdir="$work/canary-valgrind"
+  mkdir -p "$cdir"
+  cp "$root"/tools/memcheck/*.c "$cdir/"
   local t0 t1 t2 rc=0 errors=0 n f result verdict vg
   local lib="$work/lib-valgrind" logs="$work/valgrind-logs" mk="$work/valgrind.mk"
   t0=$(seconds)
@@ -312,9 +324,9 @@ run_valgrind() {
   vg="$vg --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite"
   [ ! -f "$root/tools/valgrind.supp" ] || vg="$vg --suppressions=$root/tools/valgrind.supp"
   build_canary "$mk" canary-valgrind.so
-  local canary="dyn.load('$work/canary/canary-valgrind.so')"
+  local canary="dyn.load('$cdir/canary-valgrind.so')"
   canary="$canary; invisible(.Call('canary_use_after_free', 1L))"
-  if R -d "$vg --log-file=$work/canary/valgrind.log" --vanilla --no-echo -e "$canary" \
+  if R -d "$vg --log-file=$cdir/valgrind.log" --vanilla --no-echo -e "$canary" \
       >/dev/null 2>&1 </dev/null; then
     echo "memcheck: valgrind missed the planted fault" >&2
     summary+=("valgrind: FAILED (the planted fault was not caught)")
@@ -322,14 +334,13 @@ run_valgrind() {
   fi
   mkdir "$logs"
   t1=$(seconds)
-  echo "== memcheck: test suite under valgrind" \
+  echo "== memcheck: test suite under valgrind ($workers_valgrind processes)" \
     "${QUINTAREL_VALGRIND_FILTER:+(filter: $QUINTAREL_VALGRIND_FILTER)}"
-  rm -f "$work/result"
-  QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=valgrind QUINTAREL_MEMCHECK_LIB="$lib" \
-    QUINTAREL_MEMCHECK_WORK="$work" QUINTAREL_TEST_FILTER="${QUINTAREL_VALGRIND_FILTER:-}" \
-    QUINTAREL_HOSTILE_N="${QUINTAREL_VALGRIND_HOSTILE_N:-30}" \
-    R_LIBS="$lib" R -d "$vg --log-file=$logs/valgrind.%p.log" --vanilla --no-echo \
-    -f "$run_tests" </dev/null || rc=$?
+  plan_suite "$work/valgrind-suite" "${QUINTAREL_VALGRIND_FILTER:-}"
+  QUINTAREL_ROOT="$root" QUINTAREL_MEMCHECK=valgrind QUINTAREL_TEST_LIB="$lib" \
+    QUINTAREL_HOSTILE_N="${QUINTAREL_VALGRIND_HOSTILE_N:-30}" R_LIBS="$lib" \
+    run_suite "$work/valgrind-suite" "$workers_valgrind" \
+    R -d "$vg --log-file=$logs/valgrind.%p.log" --vanilla --no-echo </dev/null || rc=$?
   t2=$(seconds)
   # One log per process; a fork that never ran R code leaves only a header.
   for f in "$logs"/*.log; do
@@ -341,7 +352,7 @@ run_valgrind() {
     fi
   done
   result="no result"
-  [ ! -f "$work/result" ] || result="$(cat "$work/result")"
+  [ ! -f "$work/valgrind-suite/result" ] || result="$(cat "$work/valgrind-suite/result")"
   verdict=clean
   if [ "$errors" -gt 0 ] || [ $rc -ne 0 ]; then verdict=FAILED; fi
   summary+=("valgrind: $verdict, $errors error(s); tests: $result;"
@@ -349,10 +360,65 @@ run_valgrind() {
   [ "$verdict" = clean ]
 }
 
+# A part run in the background: its summary lines go to a file.
+run_part() {  # asan, tsan or valgrind
+  local rc=0
+  summary=()
+  "run_$1" || rc=1
+  printf '%s\n' "${summary[@]}" >"$work/$1.summary"
+  return $rc
+}
+
+# The parts run side by side when the machine has the cores and the memory
+# for them (each process of a part takes up to 1.5 GB), one after the other
+# otherwise; each then has all the cores. Side by side, valgrind, by far the
+# slowest, gets most of the cores; ThreadSanitizer runs one file, on four
+# threads.
+ncores=$(cores)
+export MAKEFLAGS="${MAKEFLAGS:--j$ncores}"
+memory_gb=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 0)
+selected=()
+for p in asan tsan valgrind; do
+  if [ "$parts" = all ] || [ "$parts" = "$p" ]; then selected+=("$p"); fi
+done
+side_by_side=0
+if [ ${#selected[@]} -gt 1 ] && [ "$ncores" -ge 6 ] && [ "$memory_gb" -ge 12 ] &&
+    [ "${QUINTAREL_MEMCHECK_SERIAL:-}" != 1 ]; then
+  side_by_side=1
+fi
+workers_asan=$ncores
+workers_tsan=$ncores
+workers_valgrind=$ncores
+if [ $side_by_side -eq 1 ]; then
+  workers_asan=$(( ncores / 3 ))
+  workers_tsan=1
+  workers_valgrind=$(( ncores - workers_asan ))
+  # The memory each process may take is bounded too.
+  max_workers=$(( memory_gb * 2 / 3 ))
+  [ "$workers_valgrind" -le "$max_workers" ] || workers_valgrind=$max_workers
+fi
+
 start=$(seconds)
-if [ "$parts" = all ] || [ "$parts" = asan ]; then run_asan || status=1; fi
-if [ "$parts" = all ] || [ "$parts" = tsan ]; then run_tsan || status=1; fi
-if [ "$parts" = all ] || [ "$parts" = valgrind ]; then run_valgrind || status=1; fi
+if [ $side_by_side -eq 1 ]; then
+  echo "== memcheck: ${selected[*]} side by side ($ncores cores, $memory_gb GB available);" \
+    "each part's output follows when it ends"
+  pids=()
+  for p in "${selected[@]}"; do
+    run_part "$p" >"$work/$p.log" 2>&1 </dev/null &
+    pids+=($!)
+  done
+  for i in "${!selected[@]}"; do
+    wait "${pids[$i]}" || status=1
+    echo "==== memcheck: output of the ${selected[$i]} part"
+    cat "$work/${selected[$i]}.log"
+  done
+else
+  for p in "${selected[@]}"; do run_part "$p" || status=1; done
+fi
+summary=()
+for p in "${selected[@]}"; do
+  [ ! -f "$work/$p.summary" ] || mapfile -t -O ${#summary[@]} summary <"$work/$p.summary"
+done
 
 echo "== memcheck summary"
 for line in "${summary[@]}"; do echo "  $line"; done

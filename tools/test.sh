@@ -5,8 +5,14 @@
 # (no errors, warnings or notes), lintr under the repository's .lintr, the
 # layout of src/ under .clang-format, then the testthat suite against the
 # built package, with the browser check of the documentation site. Needs
-# root only to install what is missing (tools/setup.sh). Every part runs; any failure fails the whole, and the
-# last line is the suite's "N passed, M failed, K skipped".
+# root only to install what is missing (tools/setup.sh). Every part runs; any
+# failure fails the whole, each part prints its time, and the last line is the
+# suite's "N passed, M failed, K skipped". R CMD check, lintr and the suite
+# run side by side, the suite's files over as many processes as there are
+# cores (tools/lib.sh, run_suite()); builds use make -j with the cores.
+#
+#   QUINTAREL_TEST_FILTER  runs only the test files whose names (without
+#                          "test-" and ".R") match this regular expression.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/tools/lib.sh"
@@ -16,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 failures=()
 seconds() { date +%s; }
+export MAKEFLAGS="${MAKEFLAGS:--j$(cores)}"
 
 echo "== generated files"
 t0=$(seconds)
@@ -79,49 +86,70 @@ echo "translations: $(( $(seconds) - t0 )) s"
 
 bash "$root/tools/includes.sh" || failures+=("includes: src/ files include each other in a circle")
 
+# From here on the steps that take long run side by side, each with its own
+# log, printed when it ends: R CMD check (without its run of the suite)
+# beside lintr and the suite, which the package installed from the tarball
+# serves. Each step writes its failures to a file "<step>.fail".
 echo "== R CMD build"
+t0=$(seconds)
 R CMD build "$root"
 tarball="$(ls quintarel_*.tar.gz)"
+echo "R CMD build: $(( $(seconds) - t0 )) s"
 
-echo "== R CMD check"
-status=0
-_R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" || status=$?
-log=quintarel.Rcheck/00check.log
-# arrow and duckdb are optional and never installed by the set-up (each takes
-# from ten minutes to an hour to compile): the one note their absence gives
-# is expected, and any other note fails.
-notes=$(grep -cE '\.\.\. NOTE$' "$log" || true)
-optional_only=0
-if [ "$notes" -eq 1 ] && grep -qE '^\* checking package dependencies \.\.\. NOTE$' "$log" &&
-    grep -qE "^Packages suggested but not available for checking: 'arrow', 'duckdb'$" "$log"; then
-  optional_only=1
-  echo "R CMD check: the one NOTE is for the optional arrow and duckdb, not installed here"
-fi
-if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' "$log" ||
-    { grep -qE '^Status: .*NOTE' "$log" && [ $optional_only -eq 0 ]; }; then
-  grep -E -B 2 -A 12 '\.\.\. (ERROR|WARNING|NOTE)$' "$log" >&2 || true
-  for f in quintarel.Rcheck/tests/*.Rout.fail; do [ -f "$f" ] && tail -n 60 "$f" >&2; done
-  failures+=("R CMD check: $(grep -E '^Status:' "$log" || echo "did not finish")")
-fi
+# The suite runs once, below, not inside R CMD check too (tests/testthat.R
+# runs it there for those who check the package by hand): --no-tests.
+check_package() {
+  local status=0 log=quintarel.Rcheck/00check.log notes optional_only=0 t0
+  t0=$(seconds)
+  echo "== R CMD check"
+  _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual --no-tests "$tarball" || status=$?
+  # arrow and duckdb are optional and never installed by the set-up (each takes
+  # from ten minutes to an hour to compile): the one note their absence gives
+  # is expected, and any other note fails.
+  notes=$(grep -cE '\.\.\. NOTE$' "$log" || true)
+  if [ "$notes" -eq 1 ] && grep -qE '^\* checking package dependencies \.\.\. NOTE$' "$log" &&
+      grep -qE "^Packages suggested but not available for checking: 'arrow', 'duckdb'$" "$log"; then
+    optional_only=1
+    echo "R CMD check: the one NOTE is for the optional arrow and duckdb, not installed here"
+  fi
+  if [ $status -ne 0 ] || grep -qE '^Status: .*(ERROR|WARNING)' "$log" ||
+      { grep -qE '^Status: .*NOTE' "$log" && [ $optional_only -eq 0 ]; }; then
+    grep -E -B 2 -A 12 '\.\.\. (ERROR|WARNING|NOTE)$' "$log" || true
+    echo "R CMD check: $(grep -E '^Status:' "$log" || echo "did not finish")" >"$work/check.fail"
+  fi
+  echo "R CMD check: $(( $(seconds) - t0 )) s"
+}
+check_package >check.log 2>&1 </dev/null &
+check_pid=$!
 
 mkdir lib
-R CMD INSTALL -l lib "$tarball" >/dev/null
+R CMD INSTALL -l lib "$tarball" >install.log 2>&1 </dev/null || {
+  cat install.log >&2
+  failures+=("R CMD INSTALL of the tarball failed (log above)")
+}
 
-echo "== lintr"
 # Run as the test files run: with testthat attached and the helpers loaded,
 # so that their names are not reported as undefined.
-if ! R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
-    suppressPackageStartupMessages({ library(testthat); library(quintarel) })
-    root <- Sys.getenv("QUINTAREL_ROOT")
-    invisible(source_test_helpers(file.path(root, "tests", "testthat"), env = globalenv()))
-    lints <- lintr::lint_package(root)
-    if (length(lints)) {
-      print(lints)
-      quit(status = 1)
-    }' </dev/null; then
-  failures+=("lintr: the lints above, under the rules of .lintr: fix them, and check with \
-Rscript -e 'lintr::lint_package()' in the source tree, quintarel installed")
-fi
+lint_package() {
+  local t0
+  t0=$(seconds)
+  echo "== lintr"
+  if ! R_LIBS="$work/lib" QUINTAREL_ROOT="$root" Rscript -e '
+      suppressPackageStartupMessages({ library(testthat); library(quintarel) })
+      root <- Sys.getenv("QUINTAREL_ROOT")
+      invisible(source_test_helpers(file.path(root, "tests", "testthat"), env = globalenv()))
+      lints <- lintr::lint_package(root)
+      if (length(lints)) {
+        print(lints)
+        quit(status = 1)
+      }' </dev/null; then
+    echo "lintr: the lints above, under the rules of .lintr: fix them, and check with \
+Rscript -e 'lintr::lint_package()' in the source tree, quintarel installed" >"$work/lintr.fail"
+  fi
+  echo "lintr: $(( $(seconds) - t0 )) s"
+}
+lint_package >lintr.log 2>&1 </dev/null &
+lint_pid=$!
 
 echo "== layout of src/"
 # The layout of .clang-format, as clang-format 14 (Debian 12's, which
@@ -139,17 +167,25 @@ the source tree run clang-format -i ${unformatted[*]}, then Rscript -e \
 'tools::update_pkg_po(\".\")' (the templates of po/ name the lines of the messages), and commit")
 
 echo "== testthat"
-NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_ROOT="$root" QUINTAREL_WORK="$work" Rscript -e '
-  library(testthat)
-  res <- as.data.frame(test_dir(file.path(Sys.getenv("QUINTAREL_ROOT"), "tests", "testthat"),
-                                package = "quintarel", load_package = "installed",
-                                reporter = "summary", stop_on_failure = FALSE))
-  failed <- sum(res$failed > 0 | res$error)
-  skipped <- sum(!(res$failed > 0 | res$error) & res$skipped)
-  passed <- nrow(res) - failed - skipped
-  writeLines(sprintf("%d passed, %d failed, %d skipped", passed, failed, skipped),
-             file.path(Sys.getenv("QUINTAREL_WORK"), "result"))
-  quit(status = failed > 0)' </dev/null || failures+=("testthat: failed tests (above)")
+# The files shared by processes as many as the cores but the one R CMD check
+# mostly uses (tools/lib.sh, run_suite()).
+t0=$(seconds)
+workers=$(( $(cores) - 1 ))
+[ "$workers" -ge 1 ] || workers=1
+plan_suite "$work/suite" "${QUINTAREL_TEST_FILTER:-}"
+NOT_CRAN=true R_LIBS="$work/lib" QUINTAREL_TEST_LIB="$work/lib" QUINTAREL_ROOT="$root" \
+  run_suite "$work/suite" "$workers" R --no-echo --no-restore ||
+  failures+=("testthat: failed tests (above)")
+[ ! -f "$work/suite/result" ] || cp "$work/suite/result" result
+echo "testthat: $(( $(seconds) - t0 )) s"
+
+wait "$lint_pid" || true
+cat lintr.log
+wait "$check_pid" || true
+cat check.log
+for f in check lintr; do
+  [ ! -s "$work/$f.fail" ] || failures+=("$(cat "$work/$f.fail")")
+done
 
 if [ ${#failures[@]} -gt 0 ]; then
   echo "== FAILED" >&2

@@ -45,16 +45,26 @@ text_functions <- list(
   )
 )
 
+# The string types the i-th of `kinds` kinds is read through: all, or under
+# valgrind, where building the forms takes the time, some of them in turn, so
+# that every kind and every type and form are still read.
+types_read <- function(i, kinds) {
+  if (Sys.getenv("QUINTAREL_MEMCHECK") != "valgrind") return(names(string_types))
+  j <- seq_along(string_types)
+  names(string_types)[(i - j) %% min(kinds, length(string_types)) == 0L]
+}
+
 test_that("every text function answers each Arrow form with the R answers, as Arrow", {
   set.seed(1919)
   n <- if (Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind") 4L else 10L
   for (family in names(text_functions)) {
     fam <- text_functions[[family]]
-    for (tipo in fam$kinds) {
+    for (i in seq_along(fam$kinds)) {
+      tipo <- fam$kinds[[i]]
       r <- sample(c(random_values(tipo, n), fam$odd, NA, "", "1114447773\u00e95"))
       want <- fam$f(r, tipo)
       if (!is.data.frame(want)) want <- unname(want)
-      for (type in names(string_types)) {
+      for (type in types_read(i, length(fam$kinds))) {
         forms <- arrow_forms(r, string_types[[type]], empty = type != "dictionary")
         for (form in names(forms)) {
           got <- tryCatch(from_arrow(fam$f(forms[[form]](), tipo)),

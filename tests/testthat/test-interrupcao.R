@@ -66,7 +66,12 @@ file.rename(paste0(args[2], ".part"), args[2])
 wait_for <- function(condition, pid = NULL, seconds = 300) {
   deadline <- Sys.time() + seconds
   while (!condition()) {
-    if (Sys.time() > deadline || (!is.null(pid) && !tools::pskill(pid, 0L))) return(condition())
+    if (Sys.time() > deadline) return(condition())
+    if (!is.null(pid) && !tools::pskill(pid, 0L)) {
+      # The shell writes the exit status only after the process is gone.
+      Sys.sleep(1)
+      return(condition())
+    }
     Sys.sleep(0.01)
   }
   TRUE
