@@ -181,9 +181,9 @@ test_that("the state column is read trimmed and in any case; other values warn o
     normalizar = function(u) doc_normalizar(x, "ie", uf = u),
     formatar = function(u) doc_formatar(x, "ie", uf = u),
     completar = function(u) doc_completar(x, "ie", uf = u),
-    arrow = function(u) nanoarrow::convert_array(
-      doc_normalizar(nanoarrow::as_nanoarrow_array(x), "ie", uf = u)
-    )
+    arrow = function(u) {
+      nanoarrow::convert_array(doc_normalizar(nanoarrow::as_nanoarrow_array(x), "ie", uf = u))
+    }
   )
   none <- list(validar = FALSE, erros = 3L, normalizar = NA_character_,
                formatar = NA_character_, completar = NA_character_, arrow = NA_character_)
