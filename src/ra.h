@@ -67,7 +67,8 @@ class Ra {
   uint32_t count = 0;
   // The values a text held as written, before it was widened; 0 for a
   // number, which keeps no leading zeros. Only a rule whose forms differ in
-  // length and not only in leading zeros reads it (IE of RO and TO).
+  // length and not only in leading zeros reads it (IE of RO and TO, and SP,
+  // whose 13 values are the produtor rural's).
   uint32_t written = 0;
   const uint32_t size;
 
