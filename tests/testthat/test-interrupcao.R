@@ -191,8 +191,10 @@ diagnosticar <- twice("diagnosticar", function() doc_diagnosticar(x64))
 rm(x64)
 bases <- rep(111444777, n)
 whole <- timed(quintarel:::generate_digit(bases, "cpf"))
-mark(paste("completar", whole$seconds))
+# The bases are put back before the mark: the interrupt that follows it
+# must find the routine running, not this assignment.
 bases[] <- 111444777
+mark(paste("completar", whole$seconds))
 completar <- list(whole = whole, cut = timed(quintarel:::generate_digit(bases, "cpf")))
 completed <- sum(bases == 11144477735)
 untouched <- sum(bases == 111444777)
