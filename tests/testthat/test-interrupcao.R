@@ -31,8 +31,8 @@ x <- rep("111.444.777-35", n)
 full <- timed(doc_validar(x))
 mark(paste("validar", full$seconds))
 validar <- timed(doc_validar(x))
-# The diagnosis and the conversion take about as long as the validation:
-# its time sets when they are interrupted too.
+# The diagnosis takes about as long as the validation: its time sets when
+# it is interrupted too.
 mark(paste("diagnosticar", full$seconds))
 diagnosticar <- timed(doc_diagnosticar(x))
 bases <- rep("111444777", n)[]
@@ -40,7 +40,10 @@ mark("completar")
 completar <- timed(quintarel:::generate_digit(bases, "cpf"))
 completed <- sum(bases == "11144477735")
 untouched <- sum(bases == "111444777")
-mark(paste("integer64", full$seconds))
+# The conversion's own time sets when it is interrupted: it can be much
+# shorter than the validation's, under a sanitizer and a loaded machine.
+whole <- timed(doc_integer64(x))
+mark(paste("integer64", whole$seconds))
 integer64 <- timed(doc_integer64(x))
 # An Arrow stream of 64 batches of 2^20 values, on one thread so that the
 # call lasts long enough to be interrupted.
