@@ -40,8 +40,9 @@ mark("completar")
 completar <- timed(quintarel:::generate_digit(bases, "cpf"))
 completed <- sum(bases == "11144477735")
 untouched <- sum(bases == "111444777")
-# The conversion's own time sets when it is interrupted: it can be much
-# shorter than the validation's, under a sanitizer and a loaded machine.
+# The time of the conversion itself sets when it is interrupted: it can be
+# much shorter than the time of the validation, under a sanitizer and a
+# loaded machine.
 whole <- timed(doc_integer64(x))
 mark(paste("integer64", whole$seconds))
 integer64 <- timed(doc_integer64(x))
