@@ -359,7 +359,7 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
                         }) {
   x <- arrow_input(x)
   one <- function(a) {
-    arrow_call(valida_ra(a, "cpf", FALSE), call)
+    arrow_call(valida_ra(a, c("cpf", "layout"), FALSE), call)
     sliced_answer(a, function(slice) arrow_call(column_block(slice), call))
   }
   if (inherits(x, "nanoarrow_array_stream")) {
@@ -368,7 +368,7 @@ arrow_texts <- function(x, call, coluna, column_block, array_of = block_array,
   if (!is.null(coluna)) x <- arrow_column(x, coluna, call)
   if (inherits(x, "nanoarrow_vctr")) {
     # The vctr itself is checked too: its selection may point past its chunks.
-    arrow_call(valida_ra(x, "cpf", FALSE), call)
+    arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
     blocks <- lapply(attr(x, "chunks", exact = TRUE), one)
     if (length(blocks) == 0L) {
       return(array_of(one(nanoarrow::as_nanoarrow_array(character(0))), large = FALSE))

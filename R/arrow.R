@@ -161,7 +161,7 @@ arrow_vctr <- function(x, call, coluna = NULL) {
   if (inherits(x, "nanoarrow_array")) {
     # Checked by the routine first: nanoarrow's own refusals of a broken
     # array are less clear.
-    arrow_call(valida_ra(x, "cpf", FALSE), call)
+    arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
     return(one_column(nanoarrow::as_nanoarrow_vctr(x)))
   }
   read <- read_batches(arrow_input(x), call)
@@ -186,7 +186,9 @@ read_batches <- function(stream, call, coluna = NULL, each = identity) {
   k <- column_index(schema, coluna, call)
   column_schema <- if (is.null(k)) schema else schema$children[[k]]
   arrow_call(
-    valida_ra(nanoarrow::basic_array_stream(list(), schema = column_schema), "cpf", FALSE), call
+    valida_ra(nanoarrow::basic_array_stream(list(), schema = column_schema), c("cpf", "layout"),
+              FALSE),
+    call
   )
   batches <- list()
   repeat {
@@ -401,7 +403,7 @@ arrow_reusable <- function(x, call = sys.call(-1), coluna = NULL) {
 # batch of one column as that column.
 arrow_as_vector <- function(x, call, coluna = NULL) {
   x <- arrow_reusable(x, call, coluna)
-  arrow_call(valida_ra(x, "cpf", FALSE), call)
+  arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
   schema <- nanoarrow::infer_nanoarrow_schema(x)
   column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema
   if (is.null(column$dictionary) && column$format %in% c("l", "L")) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sizes.h"
 #include "text.h"
 
 // The decoders write one element's values into `digits`, a zero-filled array
@@ -12,11 +13,6 @@
 // value, but only the first `digit_capacity` are stored: no kind is that
 // long, so a longer text is never a document. Numbers are split by the
 // functions of numbers.h, into the same arrays.
-
-// Slots of a digit array: room for the longest kind (the 32 values of a
-// certidão) and one more, so that a text one value too long is still seen
-// whole before it is rejected.
-const uint32_t digit_capacity = 33;
 
 // Collects a text's values into a digit array.
 struct DigitSink {

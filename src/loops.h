@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arrow.h"
+#include "factory.h"
 #include "r_input.h"
 #include "ra.h"
 #include "threads.h"

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sizes.h"
+
 // Document values held as numbers (doubles and bit64's 64-bit integers):
 // which numbers can be documents, and how one is split into its values.
 
 // bit64's missing value: the smallest 64-bit integer.
 const int64_t na_integer64 = INT64_MIN;
-
-// Kinds longer than this have no exact number form: neither a double nor a
-// 64-bit integer holds all their values, so numbers of them are no document.
-const uint32_t largest_number_size = 18;
 
 // 10^j for 0 <= j <= 18, exact.
 extern const int64_t powers_of_ten[19];

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <memory>
 
-// The digit array's capacity is the decoders' and the largest number form
-// the numbers': the rules work on what those layers fill.
-#include "decoders.h"
-#include "numbers.h"
+// The digit array's capacity and the largest number form: the rules work on
+// what the decoders and the number splits below them fill.
+#include "sizes.h"
 
 // Weight tables, position 0 (the leftmost value) first. A position past the
 // end of a table weighs 0.
@@ -488,9 +487,5 @@ class Caepf : public Ra {
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
   int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 3; }
 };
-
-// A new document object for a kind name of the table in ra.cpp, in any
-// case; any other name gives a CPF.
-std::unique_ptr<Ra> factoryRa(const char* name);
 
 #endif  // QUINTAREL_RA_H

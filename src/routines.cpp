@@ -20,13 +20,15 @@ const char* kind_name(SEXP tipo) {
   return R_CHAR(STRING_ELT(tipo, 0));
 }
 
-// The elements of `tipo` after the kind name are reading options; the one
-// there is, "strict", reads a text shorter than the kind as no document.
-// Any other element is ignored, as it always was.
-bool strict_reading(SEXP tipo) {
+// The elements of `tipo` after the kind name are reading options: "strict"
+// reads a text shorter than the kind as no document; "layout" checks an
+// Arrow input's layout alone, as the reading of any value would check it
+// first, and judges no value. Any other element is ignored, as it always
+// was.
+bool reading_option(SEXP tipo, const char* name) {
   for (R_xlen_t k = 1; k < XLENGTH(tipo); ++k) {
     SEXP option = STRING_ELT(tipo, k);
-    if (option != NA_STRING && std::strcmp(R_CHAR(option), "strict") == 0) return true;
+    if (option != NA_STRING && std::strcmp(R_CHAR(option), name) == 0) return true;
   }
   return false;
 }
@@ -103,8 +105,11 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
     Rcpp::stop(_("`x` must be a vector or a nanoarrow vctr to be returned in a data frame."));
   // The setting of doc_threads(), read once for the whole call.
   int setting = thread_setting();
+  // The R functions that only need an Arrow input's layout checked, before
+  // they read it their own way, get an empty logical vector.
+  if (reading_option(tipo, "layout")) return check_layout(x, setting);
   Rcpp::Shield<SEXP> verdicts(
-      validate_vector(x, kind, as_data_frame, strict_reading(tipo), setting));
+      validate_vector(x, kind, as_data_frame, reading_option(tipo, "strict"), setting));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);
   return data_frame(x, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));
 }

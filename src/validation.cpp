@@ -196,6 +196,18 @@ class Validation {
 
 }  // namespace
 
+SEXP check_layout(SEXP x, int setting) {
+  bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
+  // validate_vector() reads an Arrow input through its columns unless the
+  // input is also an R vector of values (a vctr is integers underneath).
+  if (arrow) {
+    int64_t length = arrow_input_length(x);
+    bool values = is_factor(x) || TYPEOF(x) == STRSXP || TYPEOF(x) == REALSXP;
+    if (length < 0 || !values) for_arrow_columns(x, setting, [](const ArrowColumn&, int64_t) {});
+  }
+  return Rf_allocVector(LGLSXP, 0);
+}
+
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
   Validation validation(kind, strict, setting);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);

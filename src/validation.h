@@ -11,4 +11,11 @@
 // `setting` is the call's setting of doc_threads().
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting);
 
+// The checks that validate_vector() makes of an Arrow input before it reads
+// any value, and in the same order (every array, every chunk of a vctr and
+// the vctr's selection, a stream's schema and every batch), with the same
+// errors; no value is read. Returns an empty logical vector; an input that
+// is not Arrow has no layout to check.
+SEXP check_layout(SEXP x, int setting);
+
 #endif  // QUINTAREL_VALIDATION_H

@@ -84,7 +84,7 @@ else
 fi
 echo "translations: $(( $(seconds) - t0 )) s"
 
-bash "$root/tools/includes.sh" || failures+=("includes: src/ files include each other in a circle")
+bash "$root/tools/includes.sh" || failures+=("includes: units of src/ include each other in a circle")
 
 # From here on the steps that take long run side by side, each with its own
 # log, printed when it ends: R CMD check (without its run of the suite)

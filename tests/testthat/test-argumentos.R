@@ -223,6 +223,7 @@ test_that("no function passes the routines a kind name they would not know whole
   for (tipo in spelled) read_with_every_function(tipo)
   read_with_one_kind_functions()
   expect_gt(length(log$seen), 100L)
-  names <- unique(sub("\\+strict$", "", log$seen))
+  # The reading options after the kind name are no kind.
+  names <- unique(sub("\\+(strict|layout)$", "", log$seen))
   expect_identical(setdiff(names, known), character(0))
 })

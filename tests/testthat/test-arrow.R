@@ -636,6 +636,25 @@ test_that("input that breaks the Arrow format is refused before any value is rea
   }
 })
 
+test_that("the layout check refuses what validation refuses and judges no value", {
+  valida_ra <- getFromNamespace("valida_ra", "quintarel")
+  outcome <- function(x, tipo) {
+    tryCatch(valida_ra(x, tipo, FALSE), error = function(e) list(class(e), conditionMessage(e)))
+  }
+  boolean <- function() nanoarrow::basic_array_stream(list(), schema = nanoarrow::na_bool())
+  inputs <- c(broken, boolean_stream = boolean)
+  for (what in names(inputs)) {
+    whole <- outcome(inputs[[what]](), "cpf")
+    expect_type(whole, "list")
+    expect_identical(outcome(inputs[[what]](), c("cpf", "layout")), whole, label = what)
+  }
+  cpfs <- nanoarrow::as_nanoarrow_array(c("111.444.777-35", "1", NA))
+  stream <- nanoarrow::basic_array_stream(list(cpfs))
+  for (x in list(cpfs, nanoarrow::as_nanoarrow_vctr(cpfs), stream)) {
+    expect_identical(valida_ra(x, c("cpf", "layout"), FALSE), logical(0))
+  }
+})
+
 test_that("doc_gerar(arrow = TRUE) makes the documents of arrow = FALSE as a string array", {
   kinds <- expand.grid(tipo = tipos, formatado = c(FALSE, TRUE), alfanumerico = FALSE,
                        stringsAsFactors = FALSE)

@@ -1,4 +1,4 @@
-#include "ra.h"
+#include "factory.h"
 
 #include <cctype>
 #include <stdexcept>
