@@ -223,13 +223,16 @@ digits_at_end <- function(b) {
   block_kept(b, keep)
 }
 
-# Elements `at` of a string array as R strings, UTF-8 as Arrow text is, with
-# the NUL bytes an R string cannot hold left out: to the reading rule they
-# are punctuation anyway.
+# Elements `at` of a string array as R strings marked UTF-8, as Arrow text
+# is, with the NUL bytes an R string cannot hold left out: to the reading
+# rule they are punctuation anyway. They stay marked UTF-8 whatever the
+# session's locale: translated to the native encoding of a C locale, a
+# superscript two would become the ASCII letters and digits of "<U+00B2>",
+# and be read as values.
 texts_of <- function(p, at) {
   vapply(at, function(i) {
     s <- p$data[p$start[i] + seq_len(p$len[i])]
-    enc2native(`Encoding<-`(rawToChar(s[s != as.raw(0L)]), "UTF-8"))
+    `Encoding<-`(rawToChar(s[s != as.raw(0L)]), "UTF-8")
   }, "")
 }
 
