@@ -582,6 +582,9 @@ byte_reading <- function(p) {
 arrow_text_answer <- function(x, tipo, call, coluna, uf, column_block, r_path) {
   if (tipo == "ie") {
     out <- unname(r_path(arrow_as_vector(x, call, coluna)))
+    # A completed number is written as its canonical text, as every other
+    # kind's is: as.character() would write 8000000 as "8e+06".
+    if (!is.character(out)) out <- normalize(out, tipo, call, uf = uf)
     return(nanoarrow::as_nanoarrow_array(as.character(out)))
   }
   check_no_uf(uf, tipo, call)

@@ -74,3 +74,25 @@ test_that("a NUL byte is punctuation on the paths through R values, as to valida
   expect_identical(from_arrow(doc_completar(arrays$string, "ie", uf = "SP")),
                    unname(doc_completar(read, "ie", uf = "SP")))
 })
+
+test_that("Arrow numbers complete to the canonical text of an Inscrição Estadual, in every state", {
+  for (s in quintarel:::ie_states$uf) {
+    set.seed(27)
+    # Round numbers, which as.character() writes in scientific notation, and
+    # the leading digits of documents of the state, bases of its prefix.
+    state <- quintarel:::ie_states[quintarel:::ie_states$uf == s, ]
+    documents <- as.numeric(doc_normalizar(doc_gerar(3, "ie", uf = s), "ie", uf = s))
+    v <- c(800000, 1e6, 12e5, 1, documents %/% 10^(state$size - state$base), NA)
+    expected <- unname(doc_normalizar(doc_completar(v, "ie", uf = s), "ie", uf = s))
+    expect_false(anyNA(expected[5:7]))
+    small <- !is.na(v) & v <= .Machine$integer.max
+    forms <- list(double = list(nanoarrow::as_nanoarrow_array(v), expected),
+                  int64 = list(nanoarrow::as_nanoarrow_array(bit64::as.integer64(v)), expected),
+                  int32 = list(nanoarrow::as_nanoarrow_array(as.integer(v[small])),
+                               expected[small]))
+    for (form in names(forms)) {
+      expect_identical(from_arrow(doc_completar(forms[[form]][[1L]], "ie", uf = s)),
+                       forms[[form]][[2L]], info = paste(s, form))
+    }
+  }
+})
