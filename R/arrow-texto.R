@@ -223,13 +223,16 @@ digits_at_end <- function(b) {
   block_kept(b, keep)
 }
 
-# Elements `at` of a string array as R strings, UTF-8 as Arrow text is, with
-# the NUL bytes an R string cannot hold left out: to the reading rule they
-# are punctuation anyway.
+# Elements `at` of a string array as R strings marked UTF-8, as Arrow text
+# is, with the NUL bytes an R string cannot hold left out: to the reading
+# rule they are punctuation anyway. They stay marked UTF-8 whatever the
+# session's locale: translated to the native encoding of a C locale, a
+# superscript two would become the ASCII letters and digits of "<U+00B2>",
+# and be read as values.
 texts_of <- function(p, at) {
   vapply(at, function(i) {
     s <- p$data[p$start[i] + seq_len(p$len[i])]
-    enc2native(`Encoding<-`(rawToChar(s[s != as.raw(0L)]), "UTF-8"))
+    `Encoding<-`(rawToChar(s[s != as.raw(0L)]), "UTF-8")
   }, "")
 }
 
@@ -579,6 +582,9 @@ byte_reading <- function(p) {
 arrow_text_answer <- function(x, tipo, call, coluna, uf, column_block, r_path) {
   if (tipo == "ie") {
     out <- unname(r_path(arrow_as_vector(x, call, coluna)))
+    # A completed number is written as its canonical text, as every other
+    # kind's is: as.character() would write 8000000 as "8e+06".
+    if (!is.character(out)) out <- normalize(out, tipo, call, uf = uf)
     return(nanoarrow::as_nanoarrow_array(as.character(out)))
   }
   check_no_uf(uf, tipo, call)

@@ -427,11 +427,50 @@ chunk_values <- function(array, call) {
     }
     array <- column_of(array, nulls = TRUE)
   }
-  # R strings cannot hold a NUL byte: such a text has no R form.
-  out <- arrow_call(nanoarrow::convert_array(array), call, "quintarel_error_arrow_invalid")
+  out <- arrow_call(r_values(array), call, "quintarel_error_arrow_invalid")
   if (is.factor(out)) out <- as.character(out)
   if (!is.null(missing)) out[missing] <- NA
   out
+}
+
+# The values of a plain or dictionary array as R values. R strings cannot
+# hold a NUL byte, and to the reading rule a NUL is punctuation: texts are
+# made without theirs, so they read as the routines read the array. A
+# dictionary's values are made once, and its indices take their value.
+r_values <- function(array) {
+  schema <- nanoarrow::infer_nanoarrow_schema(array)
+  if (!is.null(schema$dictionary)) {
+    values <- r_values(array$dictionary)
+    if (is.factor(values)) values <- as.character(values)
+    index <- nanoarrow::convert_array(nanoarrow::nanoarrow_array_modify(
+      array, list(dictionary = NULL), validate = FALSE
+    ), integer())
+    return(values[index + 1L])
+  }
+  if (schema$format %in% c("u", "U", "vu")) array <- nul_free(array, schema$format)
+  nanoarrow::convert_array(array)
+}
+
+# A string array with the NUL bytes of its texts taken out: the array itself
+# when it has none, a string array of its own otherwise.
+nul_free <- function(array, format) {
+  p <- string_bytes(array, format)
+  q <- without_nul(p, TRUE)
+  if (sum(as.double(q$len)) == sum(as.double(p$len[p$valid]))) {
+    return(array)
+  }
+  ends <- cumsum(as.double(q$len))
+  large <- length(ends) > 0L && ends[length(ends)] > .Machine$integer.max
+  offsets <- if (large) bit64::as.integer64(c(0, ends)) else c(0L, as.integer(ends))
+  nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(
+      if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
+    ),
+    list(length = length(q$len), null_count = sum(!q$valid),
+         buffers = list(validity_buffer(q$valid), nanoarrow::as_nanoarrow_buffer(offsets),
+                        nanoarrow::as_nanoarrow_buffer(q$data))),
+    validate = FALSE
+  )
 }
 
 # Runs a routine on Arrow input; its refusals of the input become the
