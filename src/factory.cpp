@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ie.h"
+#include "kind_table.h"
 
 namespace {
 
@@ -13,20 +14,17 @@ std::unique_ptr<Ra> make() {
   return std::unique_ptr<Ra>(new Kind());
 }
 
-// Every kind name and the rule it selects. NIS, NIT and PASEP are names of
-// the PIS number; RENAVAM has the same weights and digit as PIS.
+// Every kind name and the rule it selects, from the kind table
+// (tools/kinds.tsv). NIS, NIT and PASEP are names of the PIS number;
+// RENAVAM has the same weights and digit as PIS.
 struct KindRow {
   const char* name;
   std::unique_ptr<Ra> (*make)();
 };
 
-const KindRow kind_rows[] = {
-    {"cpf", make<Cpf>}, {"cnpj", make<Cnpj>},   {"pis", make<Pis>},
-    {"nis", make<Pis>}, {"nit", make<Pis>},     {"pasep", make<Pis>},
-    {"cei", make<Cei>}, {"cns", make<CNS>},     {"titulo", make<Titulo>},
-    {"cnh", make<Cnh>}, {"renavam", make<Pis>}, {"certidao", make<Certidao>},
-    {"cnj", make<Cnj>}, {"caepf", make<Caepf>},
-};
+#define QUINTAREL_FACTORY_ROW(name, rule) {name, make<rule>},
+const KindRow kind_rows[] = {QUINTAREL_KIND_ROWS(QUINTAREL_FACTORY_ROW)};
+#undef QUINTAREL_FACTORY_ROW
 
 }  // namespace
 
