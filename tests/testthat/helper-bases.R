@@ -15,19 +15,35 @@ reference_kinds <- data.frame(
            "#######-##.####.#.##.####", "###.###.###/###-##"),
   stringsAsFactors = FALSE
 )
+# The kinds after the first five, which test-tipos.R checks on their own.
 new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
 
-# Facts of the first five kinds: the length of the base that doc_completar()
-# reads, of the whole document with its check digits, the positions of the
-# check digits and the mask.
-old_kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
-base_length <- structure(reference_kinds$base, names = reference_kinds$name)[old_kinds]
-full_size <- structure(reference_kinds$size, names = reference_kinds$name)[old_kinds]
+# Facts of every kind of the reference: the length of the base that
+# doc_completar() reads, of the whole document with its check digits, the
+# positions of the check digits and the mask.
+base_length <- structure(reference_kinds$base, names = reference_kinds$name)
+full_size <- structure(reference_kinds$size, names = reference_kinds$name)
 check_positions <- lapply(
-  structure(strsplit(reference_kinds$checks, ":"), names = reference_kinds$name)[old_kinds],
+  structure(strsplit(reference_kinds$checks, ":"), names = reference_kinds$name),
   function(p) seq.int(as.integer(p[1]), as.integer(p[length(p)]))
 )
-kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)[old_kinds]
+kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)
+# A kind too long for 64 bits has no number form: as a number (double,
+# integer64, integer) it is no document.
+has_number_form <- full_size <= 18L
+
+# The kinds of the package's table that need no state in `uf`: the loops of
+# the cross-function properties run over them, so that a kind added to the
+# table is covered as soon as it has its row in `reference_kinds` and its rule
+# in `complete_values` (helper-documentos.R).
+table_kinds <- function() {
+  k <- quintarel:::kinds[!quintarel:::kind_state]
+  missing <- setdiff(k, reference_kinds$name)
+  if (length(missing)) {
+    stop("no reference facts for the kinds ", toString(missing), " (helper-bases.R)")
+  }
+  k
+}
 
 # `n` random bases of kind `tipo`, as texts of exactly the base length, so
 # that about one in ten starts with a zero. `letters = TRUE` mixes upper-case

@@ -44,8 +44,45 @@ complete_values <- list(
       m <- 1
     }
     c(b, 0, 0, m, d)
+  },
+  # Título: the remainders themselves, 10 written 0, and 0 written 1 for
+  # the state codes 01 (SP) and 02 (MG); the second over the code and d1.
+  titulo = function(b) {
+    code <- b[9] * 10 + b[10]
+    digit <- function(r) if (r == 10) 0 else if (r == 0 && code %in% 1:2) 1 else r
+    d1 <- digit(sum(b[1:8] * 2:9) %% 11)
+    c(b, d1, digit((b[9] * 7 + b[10] * 8 + d1 * 9) %% 11))
+  },
+  # CNH: a first remainder of 10 gives 0 and takes the second down by 2.
+  cnh = function(b) {
+    r1 <- sum(b * 9:1) %% 11
+    dsc <- if (r1 >= 10) 2 else 0
+    x <- (sum(b * 1:9) %% 11 - dsc) %% 11
+    c(b, if (r1 >= 10) 0 else r1, if (x >= 10) 0 else x)
+  },
+  # Certidão: weights (i + 1) mod 11 and i mod 11, a remainder of 10 written 1.
+  certidao = function(b) {
+    digit <- function(r) if (r == 10) 1 else r
+    d1 <- digit(sum(b * (2:31 %% 11)) %% 11)
+    c(b, d1, digit(sum(c(b, d1) * (1:31 %% 11)) %% 11))
+  },
+  # CNJ: 98 minus the number, with 00 for its check digits at the end, mod
+  # 97, the check digits then put after the 7-digit sequence.
+  cnj = function(b) {
+    r <- Reduce(function(acc, v) (acc * 10 + v) %% 97, c(b, 0, 0), 0)
+    dd <- 98 - r
+    c(b[1:7], dd %/% 10, dd %% 10, b[8:18])
+  },
+  # CAEPF: the two CNPJ check digits d1, d2 give (10 d1 + d2 + 12) mod 100.
+  caepf = function(b) {
+    d1 <- eleven_minus_mod11(sum(b * c(5:2, 9:2)))
+    d2 <- eleven_minus_mod11(sum(c(b, d1) * c(6:2, 9:2)))
+    dd <- (10 * d1 + d2 + 12) %% 100
+    c(b, dd %/% 10, dd %% 10)
   }
 )
+# PIS's other names, and RENAVAM, whose rule is PIS's.
+complete_values[c("nis", "nit", "pasep", "renavam")] <- complete_values["pis"]
 
 # A provisional CNS: first digit 7, 8 or 9 and a weighted sum (weights 15
 # down to 1) divisible by 11. The last digit weighs 1, so it closes the sum
@@ -76,6 +113,11 @@ valid_documents <- function(tipo, n, zeros = 0L, letters = FALSE,
       free <- base_length[[tipo]] - zeros
       b <- c(rep(0L, zeros), sample(symbols, free, replace = TRUE))
       if (tipo == "cns" && zeros == 0L) b[1] <- sample(1:2, 1L)
+      # A título's base ends in its state code, 01 to 28.
+      if (tipo == "titulo") {
+        code <- sample.int(28L, 1L)
+        b[9:10] <- c(code %/% 10L, code %% 10L)
+      }
       if (length(unique(b)) > 1L) return(complete_values[[tipo]](b))
     }
   }
