@@ -38,9 +38,10 @@ has_number_form <- full_size <= 18L
 # in `complete_values` (helper-documentos.R).
 table_kinds <- function() {
   k <- quintarel:::kinds[!quintarel:::kind_state]
-  missing <- setdiff(k, reference_kinds$name)
+  missing <- setdiff(k, intersect(reference_kinds$name, names(complete_values)))
   if (length(missing)) {
-    stop("no reference facts for the kinds ", toString(missing), " (helper-bases.R)")
+    stop("no reference facts or rule for the kinds ", toString(missing),
+         " (reference_kinds in helper-bases.R, complete_values in helper-documentos.R)")
   }
   k
 }
