@@ -178,10 +178,19 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     children[[k]] <- nanoarrow::na_string()
     children[[erros]] <- nanoarrow::na_int32()
     out_schema <- nanoarrow::na_struct(children)
-    head <- ipc_bytes(nanoarrow::basic_array_stream(list(), schema = out_schema))
-    header <- head[seq_len(length(head) - 8L)]
+    # Each batch is written as a stream of its own into one buffer in memory,
+    # kept for the whole file and written over from its start: read back
+    # from after the schema to before the end mark, it is the batch's
+    # message alone. (Cut out of a raw vector by its indices, or written to
+    # a new buffer that grows as it is filled, it cost more than the
+    # writing itself.)
+    buffer <- rawConnection(raw(0), "w+b")
+    on.exit(close(buffer), add = TRUE)
     con <- file(path, "wb")
     on.exit(close(con), add = TRUE)
+    header <- stream_bytes(buffer, nanoarrow::basic_array_stream(list(), schema = out_schema))
+    end_mark <- header[length(header) - 7:0]
+    header <- header[seq_len(length(header) - 8L)]
     writeBin(header, con)
     n <- numeric(5)
     repeat {
@@ -201,12 +210,12 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
         nanoarrow::nanoarrow_array_init(out_schema),
         list(length = batch$length, null_count = 0, children = columns), validate = FALSE
       )
-      bytes <- ipc_bytes(nanoarrow::basic_array_stream(list(out), schema = out_schema,
-                                                       validate = FALSE))
-      writeBin(bytes[(length(header) + 1L):(length(bytes) - 8L)], con)
+      writeBin(stream_bytes(buffer, nanoarrow::basic_array_stream(list(out), schema = out_schema,
+                                                                  validate = FALSE),
+                            from = length(header), drop = 8L), con)
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    writeBin(head[(length(head) - 7L):length(head)], con)
+    writeBin(end_mark, con)
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
@@ -236,10 +245,12 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# The bytes of an Arrow IPC stream.
-ipc_bytes <- function(stream) {
-  con <- rawConnection(raw(0), "wb")
-  on.exit(close(con))
-  nanoarrow::write_nanoarrow(stream, con)
-  rawConnectionValue(con)
+# The bytes of an Arrow IPC stream written into the raw connection `buffer`
+# from its start, without the first `from` and the last `drop`.
+stream_bytes <- function(buffer, stream, from = 0L, drop = 0L) {
+  seek(buffer, 0, rw = "write")
+  nanoarrow::write_nanoarrow(stream, buffer)
+  end <- seek(buffer, rw = "write")
+  seek(buffer, from, rw = "read")
+  readBin(buffer, "raw", end - from - drop)
 }
