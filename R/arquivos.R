@@ -355,7 +355,7 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
     # released now, the batch does not wait in memory for a collection.
     nanoarrow::nanoarrow_pointer_release(attr(v, "chunks", exact = TRUE)[[1L]])
     nanoarrow::nanoarrow_pointer_release(column)
-    c(tabulate(erros + 1L, 4L), missing)
+    c(status_counts(erros), missing)
   }
   parts <- not_ipc_as_such(arquivo, ler, if (is.null(uf_column)) {
     schema <- nanoarrow::infer_nanoarrow_schema(stream)
@@ -435,6 +435,14 @@ missing_values <- function(column) {
     }
   }
   missing
+}
+
+# How many status codes are 0, 1, 2 and 3, in that order. tabulate() counts
+# from 1: the valid ones are the rest, and no vector of codes plus one is
+# made for a batch.
+status_counts <- function(erros) {
+  wrong <- tabulate(erros, 3L)
+  c(length(erros) - sum(wrong), wrong)
 }
 
 # The status codes of the values `v` under each row's state, `states` an

@@ -202,7 +202,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       column <- columns[[k]]
       v <- nanoarrow::as_nanoarrow_vctr(column)
       status <- valida_ra(v, kind, TRUE)$erros
-      n <- n + c(tabulate(status + 1L, 4L), missing_values(column))
+      n <- n + c(status_counts(status), missing_values(column))
       columns[[k]] <- answer_array(column, tipo, state, formatado)
       columns[[erros]] <- nanoarrow::as_nanoarrow_array(status)
       names(columns) <- names(children)
