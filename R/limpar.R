@@ -178,20 +178,37 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     children[[k]] <- nanoarrow::na_string()
     children[[erros]] <- nanoarrow::na_int32()
     out_schema <- nanoarrow::na_struct(children)
-    # Each batch is written as a stream of its own into one buffer in memory,
-    # kept for the whole file and written over from its start: read back
-    # from after the schema to before the end mark, it is the batch's
-    # message alone. (Cut out of a raw vector by its indices, or written to
-    # a new buffer that grows as it is filled, it cost more than the
-    # writing itself.)
-    buffer <- rawConnection(raw(0), "w+b")
-    on.exit(close(buffer), add = TRUE)
-    con <- file(path, "wb")
+    # Each batch is written into the file as a stream of its own (schema,
+    # batch, end mark), laid over the end of what the file holds so far so
+    # that its schema covers the last bytes there and its batch follows the
+    # previous one; those bytes are then put back. The file is one stream,
+    # its schema once and one end mark, and each batch goes straight to the
+    # file (copied out of R's buffers and cut by its indices, it cost more
+    # than its writing).
+    con <- file(path, "w+b")
     on.exit(close(con), add = TRUE)
-    header <- stream_bytes(buffer, nanoarrow::basic_array_stream(list(), schema = out_schema))
-    end_mark <- header[length(header) - 7:0]
-    header <- header[seq_len(length(header) - 8L)]
-    writeBin(header, con)
+    schema_length <- length(stream_bytes(
+      nanoarrow::basic_array_stream(list(), schema = out_schema)
+    )) - 8L
+    end <- NULL
+    write_batches <- function(batches) {
+      stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
+      if (is.null(end)) {
+        nanoarrow::write_nanoarrow(stream, con)
+      } else {
+        at <- end - schema_length
+        seek(con, at, rw = "read")
+        kept <- readBin(con, "raw", schema_length)
+        seek(con, at, rw = "write")
+        nanoarrow::write_nanoarrow(stream, con)
+      }
+      last <- seek(con, rw = "write") - 8
+      if (!is.null(end)) {
+        seek(con, at, rw = "write")
+        writeBin(kept, con)
+      }
+      end <<- last
+    }
     n <- numeric(5)
     repeat {
       batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = function(e) {
@@ -210,12 +227,11 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
         nanoarrow::nanoarrow_array_init(out_schema),
         list(length = batch$length, null_count = 0, children = columns), validate = FALSE
       )
-      writeBin(stream_bytes(buffer, nanoarrow::basic_array_stream(list(out), schema = out_schema,
-                                                                  validate = FALSE),
-                            from = length(header), drop = 8L), con)
+      write_batches(list(out))
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    writeBin(end_mark, con)
+    # A file of no batch: its schema and end mark.
+    if (is.null(end)) write_batches(list())
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
@@ -245,12 +261,10 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# The bytes of an Arrow IPC stream written into the raw connection `buffer`
-# from its start, without the first `from` and the last `drop`.
-stream_bytes <- function(buffer, stream, from = 0L, drop = 0L) {
-  seek(buffer, 0, rw = "write")
-  nanoarrow::write_nanoarrow(stream, buffer)
-  end <- seek(buffer, rw = "write")
-  seek(buffer, from, rw = "read")
-  readBin(buffer, "raw", end - from - drop)
+# The bytes of an Arrow IPC stream.
+stream_bytes <- function(stream) {
+  con <- rawConnection(raw(0), "wb")
+  on.exit(close(con))
+  nanoarrow::write_nanoarrow(stream, con)
+  rawConnectionValue(con)
 }
