@@ -50,10 +50,14 @@
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
 #' spread over the threads, so several processes, each reading its own
-#' files, audit a register faster than one process on the same cores: on
-#' 100 files of a million CPFs (bench/arquivos.R, on 15 cores shared with
-#' other work), 4.2 s in one process of four threads, 2.3 s with the
-#' defaults (seven forked workers), 1.5 s on 14 mirai daemons of one thread.
+#' files, audit a register faster than one process on the same cores. On
+#' the 15-core machine the package is measured on (bench/arquivos.R, while
+#' other work kept 2 to 4 of its cores busy), 10^9 bare CPFs in 1,000 files
+#' (15 GB in the page cache) took 13.7 s with the defaults (seven forked
+#' workers), 8.0 s on 14 mirai daemons of one thread and 11.0 s on a PSOCK
+#' cluster of seven workers of two threads; 10^8 formatted CPFs in 100 files
+#' took 4.6 s in one process of four threads, 1.7 s with the defaults and
+#' 1.0 s on the daemons (with 2 to 6 cores busy with other work).
 #' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
