@@ -124,8 +124,8 @@ other work kept 2 to 4 of its cores busy), 10^9 bare CPFs in 1,000 files
 (15 GB in the page cache) took 13.7 s with the defaults (seven forked
 workers), 8.0 s on 14 mirai daemons of one thread and 11.0 s on a PSOCK
 cluster of seven workers of two threads; 10^8 formatted CPFs in 100 files
-took 4.4 s in one process of four threads, 1.7 s with the defaults and
-0.96 s on the daemons (with 4 to 8 cores busy with other work).
+took 4.6 s in one process of four threads, 1.7 s with the defaults and
+1.0 s on the daemons (with 2 to 6 cores busy with other work).
 \code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
 package schedules nothing itself. The task sent to each worker is small,
