@@ -26,28 +26,38 @@
 #' (the sockets of mirai daemons that were reset, say) runs in a worker.
 #'
 #' @section Reading rate:
-#' nanoarrow reads an Arrow IPC file at about 0.85 GB/s per process on the
-#' 15-core machine the package is measured on: 21 ms for a file of a
-#' million formatted CPFs (18 MB) in the page cache, where the kernel
-#' copies the same bytes at 4 to 11 GB/s. About half of that time is the
-#' kernel handing fresh memory to each batch's buffers (glibc's `malloc()`
-#' gives large blocks back to the system when they are freed, and takes
-#' them anew, page by page, for the next batch: with `MALLOC_MMAP_THRESHOLD_`
-#' and `MALLOC_TRIM_THRESHOLD_` set high before R starts, the same file reads
-#' in 11 ms), and a quarter R's collector; reading the whole file in one
-#' call (`readBin()`, then [nanoarrow::read_nanoarrow()] of the bytes) or in
-#' larger batches gave nothing, so files are read through a connection,
-#' batch by batch. The checks cost more than the reading (70 ms for that
-#' file on one thread), and a process reads on one thread: spreading the
-#' files over processes (Workers) is what makes an audit fast.
+#' nanoarrow reads an Arrow IPC file at about 0.9 GB/s per process on the
+#' 15-core machine the package is measured on: 20 ms for a file of a million
+#' formatted CPFs (18 MB) in the page cache, where the kernel copies the same
+#' bytes at 4 to 11 GB/s. The time is R's connection, not the decoding: R
+#' reads a file connection 4,096 bytes at a time (4,394 `read()` calls for
+#' that file), each into memory the kernel has to hand over afresh, page by
+#' page; the page faults and the clearing of those pages take about half of
+#' the time and the copy an eighth. nanoarrow decodes the batches in place,
+#' so reading the whole file at once (`readBin()`, then
+#' [nanoarrow::read_nanoarrow()] of the bytes) costs what `readBin()` costs,
+#' through the same connection: on 14 daemons and 10^9 rows it was no faster
+#' (9.2 to 13.8 s by batches, 11.4 to 14.8 s whole, in turns), and the files
+#' are read batch by batch, which holds one batch in memory, not a file. (A
+#' `fifo()` connection reads 8 KB at a time, 15 percent faster; glibc kept
+#' from handing memory back, with `MALLOC_MMAP_THRESHOLD_` and
+#' `MALLOC_TRIM_THRESHOLD_` set high in the environment of the workers,
+#' halves the reading of one process, but on 14 daemons neither was
+#' measurably faster.) The checks cost three times the reading (60 ms for
+#' that file on one thread), and a process reads on one thread: spreading
+#' the files over processes (Workers) is what makes an audit fast.
 #'
 #' @section Beyond one machine:
 #' Inside one process a file is read on one thread, and only the checks
 #' spread over the threads, so several processes, each reading its own
-#' files, audit a register faster than one process on the same cores: on
-#' 100 files of a million CPFs (bench/arquivos.R, on 15 cores shared with
-#' other work), 4.2 s in one process of four threads, 2.3 s with the
-#' defaults (seven forked workers), 1.5 s on 14 mirai daemons of one thread.
+#' files, audit a register faster than one process on the same cores. On
+#' the 15-core machine the package is measured on (bench/arquivos.R, while
+#' other work kept 2 to 4 of its cores busy), 10^9 bare CPFs in 1,000 files
+#' (15 GB in the page cache) took 13.7 s with the defaults (seven forked
+#' workers), 8.0 s on 14 mirai daemons of one thread and 11.0 s on a PSOCK
+#' cluster of seven workers of two threads; 10^8 formatted CPFs in 100 files
+#' took 4.6 s in one process of four threads, 1.7 s with the defaults and
+#' 1.0 s on the daemons (with 2 to 6 cores busy with other work).
 #' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
@@ -355,7 +365,7 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
     # released now, the batch does not wait in memory for a collection.
     nanoarrow::nanoarrow_pointer_release(attr(v, "chunks", exact = TRUE)[[1L]])
     nanoarrow::nanoarrow_pointer_release(column)
-    c(tabulate(erros + 1L, 4L), missing)
+    c(status_counts(erros), missing)
   }
   parts <- not_ipc_as_such(arquivo, ler, if (is.null(uf_column)) {
     schema <- nanoarrow::infer_nanoarrow_schema(stream)
@@ -435,6 +445,14 @@ missing_values <- function(column) {
     }
   }
   missing
+}
+
+# How many status codes are 0, 1, 2 and 3, in that order. tabulate() counts
+# from 1: the valid ones are the rest, and no vector of codes plus one is
+# made for a batch.
+status_counts <- function(erros) {
+  wrong <- tabulate(erros, 3L)
+  c(length(erros) - sum(wrong), wrong)
 }
 
 # The status codes of the values `v` under each row's state, `states` an

@@ -178,11 +178,37 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     children[[k]] <- nanoarrow::na_string()
     children[[erros]] <- nanoarrow::na_int32()
     out_schema <- nanoarrow::na_struct(children)
-    head <- ipc_bytes(nanoarrow::basic_array_stream(list(), schema = out_schema))
-    header <- head[seq_len(length(head) - 8L)]
-    con <- file(path, "wb")
+    # Each batch is written into the file as a stream of its own (schema,
+    # batch, end mark), laid over the end of what the file holds so far so
+    # that its schema covers the last bytes there and its batch follows the
+    # previous one; those bytes are then put back. The file is one stream,
+    # its schema once and one end mark, and each batch goes straight to the
+    # file (copied out of R's buffers and cut by its indices, it cost more
+    # than its writing).
+    con <- file(path, "w+b")
     on.exit(close(con), add = TRUE)
-    writeBin(header, con)
+    schema_length <- length(stream_bytes(
+      nanoarrow::basic_array_stream(list(), schema = out_schema)
+    )) - 8L
+    end <- NULL
+    write_batches <- function(batches) {
+      stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
+      if (is.null(end)) {
+        nanoarrow::write_nanoarrow(stream, con)
+      } else {
+        at <- end - schema_length
+        seek(con, at, rw = "read")
+        kept <- readBin(con, "raw", schema_length)
+        seek(con, at, rw = "write")
+        nanoarrow::write_nanoarrow(stream, con)
+      }
+      last <- seek(con, rw = "write") - 8
+      if (!is.null(end)) {
+        seek(con, at, rw = "write")
+        writeBin(kept, con)
+      }
+      end <<- last
+    }
     n <- numeric(5)
     repeat {
       batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = function(e) {
@@ -193,7 +219,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       column <- columns[[k]]
       v <- nanoarrow::as_nanoarrow_vctr(column)
       status <- valida_ra(v, kind, TRUE)$erros
-      n <- n + c(tabulate(status + 1L, 4L), missing_values(column))
+      n <- n + c(status_counts(status), missing_values(column))
       columns[[k]] <- answer_array(column, tipo, state, formatado)
       columns[[erros]] <- nanoarrow::as_nanoarrow_array(status)
       names(columns) <- names(children)
@@ -201,12 +227,11 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
         nanoarrow::nanoarrow_array_init(out_schema),
         list(length = batch$length, null_count = 0, children = columns), validate = FALSE
       )
-      bytes <- ipc_bytes(nanoarrow::basic_array_stream(list(out), schema = out_schema,
-                                                       validate = FALSE))
-      writeBin(bytes[(length(header) + 1L):(length(bytes) - 8L)], con)
+      write_batches(list(out))
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    writeBin(head[(length(head) - 7L):length(head)], con)
+    # A file of no batch: its schema and end mark.
+    if (is.null(end)) write_batches(list())
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
@@ -237,7 +262,7 @@ exact_nulls <- function(array) {
 }
 
 # The bytes of an Arrow IPC stream.
-ipc_bytes <- function(stream) {
+stream_bytes <- function(stream) {
   con <- rawConnection(raw(0), "wb")
   on.exit(close(con))
   nanoarrow::write_nanoarrow(stream, con)

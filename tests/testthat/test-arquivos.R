@@ -371,6 +371,30 @@ test_that("each file is written cleaned in `destino`, with the audit's counts", 
   expect_identical(back$erros, doc_diagnosticar(sp, "ie", uf = "SP")$erros)
 })
 
+test_that("a file of several batches is written batch by batch, the longest first", {
+  cpfs <- list(c(doc_gerar(40, formatado = TRUE), "111.444.777-36", NA), c("12", NA),
+               character(0), c(NA, "111.444.777-35", "abc"))
+  batches <- lapply(cpfs, function(cpf) {
+    nanoarrow::as_nanoarrow_array(data.frame(id = seq_along(cpf), cpf = cpf))
+  })
+  path <- tempfile(fileext = ".arrows")
+  destino <- tempfile("limpo")
+  on.exit(unlink(c(path, destino), recursive = TRUE))
+  nanoarrow::write_nanoarrow(nanoarrow::basic_array_stream(batches), path)
+  got <- doc_limpar_arquivos(path, destino, coluna = "cpf")
+  expect_identical(unlist(got[c("linhas", "validos", "invalidos", "rejeitados", "ausentes")],
+                          use.names = FALSE), c(47, 41, 2, 1, 3))
+  stream <- nanoarrow::read_nanoarrow(file.path(destino, basename(path)))
+  back <- list()
+  while (!is.null(b <- stream$get_next())) back[[length(back) + 1L]] <- as.data.frame(b)
+  expect_identical(vapply(back, nrow, 0L), lengths(cpfs))
+  for (k in seq_along(cpfs)) {
+    expect_identical(back[[k]]$id, seq_along(cpfs[[k]]))
+    expect_identical(back[[k]]$cpf, doc_normalizar(cpfs[[k]]))
+    expect_identical(back[[k]]$erros, doc_diagnosticar(cpfs[[k]])$erros)
+  }
+})
+
 test_that("no input is overwritten, and a file that fails leaves nothing", {
   destino <- tempfile("limpo")
   on.exit(unlink(destino, recursive = TRUE))

@@ -105,45 +105,83 @@ test_that("the files of an audit are read by forked workers, one per thread sett
   if (requireNamespace("mirai", quietly = TRUE)) expect_identical(got$after_mirai, rep(2e4, 8))
 })
 
-test_that("an interrupt stops an audit and its forked workers", {
+test_that("the cleaning runs on forked workers as the audit does; a dead worker leaves no file", {
+  skip_if_no_fork()
+  got <- run_script(c(
+    "doc_threads(4)",
+    "clean <- function(name, ...) doc_limpar_arquivos(paths, file.path(dir, name), ...)",
+    "here <- clean('aqui', mapa = lapply)",
+    "forked <- clean('filhos')",
+    "written <- function(name) list.files(file.path(dir, name), all.files = TRUE, no.. = TRUE)",
+    "sums <- function(name) unname(tools::md5sum(file.path(dir, name, written(name))))",
+    "same <- identical(sums('aqui'), sums('filhos'))",
+    "pids <- clean('pids', continuar = TRUE, ler = function(p) stop(Sys.getpid()))$falha",
+    "died <- clean('morto', continuar = TRUE, ler = function(p) {",
+    "  if (grepl('parte-03', p)) tools::pskill(Sys.getpid(), tools::SIGKILL)",
+    "  nanoarrow::read_nanoarrow(p)",
+    "})",
+    "saveRDS(list(here = here, forked = forked, same = same, files = written('filhos'),",
+    "  pids = pids, me = Sys.getpid(), died = died, left = written('morto')), args[1])"
+  ))
+  expect_false(is.null(got))
+  cols <- c("linhas", "validos", "invalidos", "rejeitados", "ausentes", "falha")
+  expect_identical(got$forked[cols], got$here[cols])
+  expect_identical(got$here$validos, rep(2e4, 8))
+  expect_identical(got$files, sprintf("parte-%02d.arrows", 1:8))
+  expect_true(got$same)
+  pids <- as.integer(sub(".*: ", "", got$pids))
+  expect_false(any(pids == got$me))
+  expect_length(unique(pids), 4L)
+  # The dead worker's files fail, named; the others are written whole.
+  expect_true(is.na(got$died$linhas[[3]]))
+  expect_match(got$died$falha[[3]], "NULL", fixed = TRUE)
+  expect_identical(got$left, basename(got$died$arquivo[!is.na(got$died$linhas)]))
+})
+
+test_that("an interrupt stops an audit or a cleaning and its forked workers", {
   skip_if_no_fork()
   skip_if_not(dir.exists("/proc/self"), "no /proc to see the workers")
-  status <- tempfile()
-  out <- run_script(c(
-    "status <- args[2]",
-    "cat(Sys.getpid(), '\\n', file = status)",
-    "doc_threads(4)",
-    "slow <- function(p) {",
-    "  cat(Sys.getpid(), '\\n', file = status, append = TRUE)",
-    "  Sys.sleep(60)",
-    "  nanoarrow::read_nanoarrow(p)",
-    "}",
-    "start <- proc.time()[['elapsed']]",
-    "outcome <- tryCatch(doc_validar_arquivos(paths, ler = slow),",
-    "                    interrupt = function(e) 'interrupted')",
-    "seconds <- proc.time()[['elapsed']] - start",
-    "workers <- setdiff(as.integer(readLines(status)), Sys.getpid())",
-    "Sys.sleep(1)",
-    "alive <- vapply(workers, function(pid) {",
-    "  f <- sprintf('/proc/%d/stat', pid)",
-    "  file.exists(f) && !grepl(') Z ', readLines(f, warn = FALSE)[1], fixed = TRUE)",
-    "}, NA)",
-    "after <- doc_validar_arquivos(paths)$validos",
-    "saveRDS(list(outcome = outcome, seconds = seconds, workers = workers, alive = alive,",
-    "  after = after), args[1])"
-  ), shQuote(status), wait = FALSE)
-  on.exit(unlink(c(status, out)), add = TRUE)
-  lines <- function() if (file.exists(status)) readLines(status, warn = FALSE) else character(0)
-  deadline <- Sys.time() + 60
-  while (length(lines()) < 5L && Sys.time() < deadline) Sys.sleep(0.05)
-  expect_identical(length(lines()), 5L)
-  tools::pskill(as.integer(lines()[[1]]), tools::SIGINT)
-  deadline <- Sys.time() + 60
-  while (!file.exists(out) && Sys.time() < deadline) Sys.sleep(0.05)
-  got <- readRDS(out)
-  expect_identical(got$outcome, "interrupted")
-  expect_lt(got$seconds, 30)
-  expect_length(got$workers, 4L)
-  expect_false(any(got$alive))
-  expect_identical(got$after, rep(2e4, 8))
+  calls <- c("doc_validar_arquivos(paths, ler = slow)",
+             "doc_limpar_arquivos(paths, file.path(dir, 'limpo'), ler = slow)")
+  for (call in calls) {
+    status <- tempfile()
+    out <- run_script(c(
+      "status <- args[2]",
+      "cat(Sys.getpid(), '\\n', file = status)",
+      "doc_threads(4)",
+      "slow <- function(p) {",
+      "  cat(Sys.getpid(), '\\n', file = status, append = TRUE)",
+      "  Sys.sleep(60)",
+      "  nanoarrow::read_nanoarrow(p)",
+      "}",
+      "start <- proc.time()[['elapsed']]",
+      paste0("outcome <- tryCatch(", call, ", interrupt = function(e) 'interrupted')"),
+      "seconds <- proc.time()[['elapsed']] - start",
+      "workers <- setdiff(as.integer(readLines(status)), Sys.getpid())",
+      "Sys.sleep(1)",
+      "alive <- vapply(workers, function(pid) {",
+      "  f <- sprintf('/proc/%d/stat', pid)",
+      "  file.exists(f) && !grepl(') Z ', readLines(f, warn = FALSE)[1], fixed = TRUE)",
+      "}, NA)",
+      "after <- doc_validar_arquivos(paths)$validos",
+      "left <- list.files(file.path(dir, 'limpo'), all.files = TRUE, no.. = TRUE)",
+      "saveRDS(list(outcome = outcome, seconds = seconds, workers = workers, alive = alive,",
+      "  after = after, left = left), args[1])"
+    ), shQuote(status), wait = FALSE)
+    on.exit(unlink(c(status, out)), add = TRUE)
+    lines <- function() if (file.exists(status)) readLines(status, warn = FALSE) else character(0)
+    deadline <- Sys.time() + 60
+    while (length(lines()) < 5L && Sys.time() < deadline) Sys.sleep(0.05)
+    expect_identical(length(lines()), 5L)
+    tools::pskill(as.integer(lines()[[1]]), tools::SIGINT)
+    deadline <- Sys.time() + 60
+    while (!file.exists(out) && Sys.time() < deadline) Sys.sleep(0.05)
+    got <- readRDS(out)
+    expect_identical(got$outcome, "interrupted", label = call)
+    expect_lt(got$seconds, 30)
+    expect_length(got$workers, 4L)
+    expect_false(any(got$alive))
+    expect_identical(got$after, rep(2e4, 8))
+    expect_length(got$left, 0L)
+  }
 })
