@@ -66,50 +66,9 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_text_answer(
-      x, tipo, sys.call(), coluna, uf,
-      function(a) masked_block(valid_block(a, tipo, estrito, apenas_validos), kind_mask[[tipo]]),
-      function(v) doc_formatar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
-    ))
-  }
   if (tipo == "ie") {
-    s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
-    out <- ie_format(s, check_ie_uf(uf, length(s), sys.call(), warn = FALSE))
-  } else {
-    check_no_uf(uf, tipo, sys.call())
-    out <- apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])
+    return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
   }
-  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
-  out
-}
-
-# With `apenas_validos = TRUE` the writing functions write valid documents
-# only: a canonical form or a mask makes an invalid value look real.
-only_valid <- function(out, x, tipo, uf, estrito, coluna) {
-  # An unknown state of `uf` was warned of once already, as the values were
-  # written.
-  valid <- withCallingHandlers(
-    doc_validar(x, tipo, uf = uf, estrito = estrito, coluna = coluna),
-    quintarel_warning_uf = function(w) invokeRestart("muffleWarning")
-  )
-  out[!valid] <- NA_character_
-  out
-}
-
-# The canonical block of an Arrow array, with only its valid documents left
-# when `only` is TRUE: validity is set off in the block, no R string made.
-valid_block <- function(a, tipo, estrito, only) {
-  b <- canonical_block(a, tipo, estrito)
-  if (only) b <- block_kept(b, valida_ra(a, reading(tipo, estrito), FALSE))
-  b
-}
-
-# Canonical texts written in a mask (see mask_parts()). The canonical form
-# has exactly the mask's positions, so the pattern fits every value that is
-# not NA, and sub() keeps NA and names as they are.
-apply_mask <- function(s, mask) {
-  groups <- paste0("(.{", mask$widths, "})", collapse = "")
-  refs <- paste0("\\", seq_along(mask$widths), c(mask$separators, ""), collapse = "")
-  sub(paste0("^", groups, "$"), refs, s, perl = TRUE)
+  check_no_uf(uf, tipo, sys.call())
+  text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo)), sys.call(), coluna)
 }

@@ -65,106 +65,36 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
-                             function(a) valid_block(a, tipo, estrito, apenas_validos),
-                             function(v) {
-                               doc_normalizar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
-                             }))
+  if (tipo == "ie") {
+    return(ie_texts(x, uf, sys.call(), coluna, apenas_validos))
   }
-  out <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
-  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
-  out
-}
-
-# The canonical text of every value, for doc_normalizar() and the functions
-# built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call, estrito = FALSE, uf = NULL, coluna = NULL) {
-  y <- if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x
-  y <- check_x(y, call)
-  size <- kind_size[[tipo]]
-  out <- if (tipo == "ie") {
-    ie_normalize(y, check_ie_uf(uf, length(y), call))
-  } else if (inherits(y, "integer64")) {
-    pad_digits(as.character(y), size)
-  } else if (is.double(y)) {
-    normalize_double(as.double(y), size)
-  } else {
-    normalize_text(as.character(y), size, letters = kind_letters[[tipo]], strict = estrito)
-  }
-  with_names_of(out, x)
-}
-
-# The values of each text as the routines read them: ASCII digits and
-# letters, byte by byte, so that no encoding changes what is seen; a text
-# holding a mask character or a character outside ASCII that is no
-# separator is no document, and so is a CNPJ with a letter where its check digits stand.
-normalize_text <- function(x, size, letters, strict = FALSE) {
-  s <- value_text(x)
-  bad <- !nzchar(s) | refused_text(x) | (strict & nchar(s, type = "bytes") < size)
-  if (letters) {
-    lower <- grepl("[a-z]", s, perl = TRUE)
-    s[lower] <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s[lower])
-  } else {
-    bad <- bad | grepl("[A-Za-z]", s, perl = TRUE)
-  }
-  s[bad] <- NA_character_
-  s <- pad_digits(s, size)
-  if (letters) s[grepl("[A-Z]", substr(s, size - 1L, size), perl = TRUE)] <- NA_character_
-  s
+  text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
 }
 
 # The values of each text, ASCII digits and letters, byte by byte.
 value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
 
-# TRUE for a text that is no document whatever its values: one that holds
-# a mask character, or a character outside ASCII that is no separator (the
-# separators outside ASCII are the Unicode spaces and dashes and a few
-# more, the table the C++ reading uses: tools/unicode-table.R). Outside
-# ASCII a text is read in a known encoding: UTF-8 when marked so or
-# unmarked in a UTF-8 session, latin1 when marked latin1; in a text marked
-# "bytes", unmarked in another session or not valid in its encoding no byte
-# from 0x80 up can be known to be a separator, and one refuses the text.
-refused_text <- function(x) {
-  pattern <- paste0("[", paste0("\\x", sprintf("%02x", mask_characters), collapse = ""), "]")
-  out <- !is.na(x) & grepl(pattern, x, perl = TRUE, useBytes = TRUE)
-  high <- which(!out & !is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
-  if (length(high) == 0L) {
-    return(out)
+# The canonical texts of Inscrições Estaduais (or, `masked`, their usual
+# masks), state by state: the routines write them as they write every
+# kind's. Arrow input is read as R values for the grouping by state, and
+# the answer written as an Arrow string array.
+ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
+  y <- ie_values(x, call, coluna)
+  codes <- check_ie_uf(uf, length(y), call)
+  out <- by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
+    mask <- if (masked) ie_states$mask[[match(s, ie_states$uf)]]
+    block_strings(valida_ra(v, text_reading(ie_kind(s), valid = valid, mask = mask), FALSE))
+  })
+  ie_answer(out, x)
+}
+
+ie_values <- function(x, call, coluna) {
+  check_x(if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x, call)
+}
+
+ie_answer <- function(out, x) {
+  if (is_arrow(x)) {
+    return(nanoarrow::as_nanoarrow_array(as.character(unname(out))))
   }
-  s <- x[high]
-  enc <- Encoding(s)
-  utf8 <- (enc == "UTF-8" | (enc == "unknown" & l10n_info()[["UTF-8"]])) & validUTF8(s)
-  latin1 <- enc == "latin1"
-  table <- unicode_separators
-  out[high] <- vapply(seq_along(s), function(k) {
-    if (!utf8[k] && !latin1[k]) {
-      return(TRUE)
-    }
-    cp <- if (utf8[k]) utf8ToInt(s[k]) else as.integer(charToRaw(s[k]))
-    cp <- cp[cp >= 128L]
-    at <- findInterval(cp, table$first)
-    !all(at > 0L & cp <= table$last[pmax(at, 1L)])
-  }, logical(1))
-  out
-}
-
-normalize_double <- function(x, size) {
-  ok <- !is.na(x) & x >= 0 & x < 10^size & x == trunc(x)
-  out <- rep(NA_character_, length(x))
-  # abs() turns a negative zero into zero, which "%f" would print with a sign.
-  # Every whole number below 10^15 is exact in a double, so "%.0f" writes all
-  # its digits, never in scientific notation.
-  out[ok] <- sprintf("%0*.0f", size, abs(x[ok]))
-  out
-}
-
-# Leading zeros up to `size`; NA for a missing text, a negative number (as
-# `integer64` writes it) and a text longer than the kind.
-pad_digits <- function(s, size) {
-  n <- nchar(s, type = "bytes")
-  s[is.na(s) | n > size | startsWith(s, "-")] <- NA_character_
-  short <- !is.na(s) & n < size
-  s[short] <- paste0(strrep("0", size - n[short]), s[short])
-  s
+  with_names_of(out, x)
 }

@@ -96,13 +96,27 @@ bool Ie::admissible() const {
     case Uf::RR: return d[0] == 2 && d[1] == 4;
     case Uf::RN: return (d[0] == 2 && d[1] == 0) || (d[0] == 0 && d[1] == 2 && d[2] == 0);
     case Uf::TO: return short_form(false) || to_long_form(d);
-    case Uf::SP:
-      // Thirteen values are a produtor rural number, and only with its P.
-      if (d[0] != letter_p && (d[0] != 0 || written == size)) return false;
-      for (uint32_t i = 1; i < size; ++i)
-        if (d[i] > 9) return false;
-      return true;
+    case Uf::SP: return letters_fit();
     default: return true;
+  }
+}
+
+bool Ie::letters_fit() const {
+  if (state_.uf != Uf::SP) return true;
+  // Thirteen values are a produtor rural number, and only with its P.
+  if (digits[0] != letter_p && (digits[0] != 0 || written == size)) return false;
+  for (uint32_t i = 1; i < size; ++i)
+    if (digits[i] > 9) return false;
+  return true;
+}
+
+uint32_t Ie::canonical_from(bool completing) const {
+  switch (state_.uf) {
+    case Uf::SP:
+    case Uf::RN: return digits[0] == 0 ? 1 : 0;
+    case Uf::RO:
+    case Uf::TO: return short_form(completing) ? size - short_length : 0;
+    default: return 0;
   }
 }
 
