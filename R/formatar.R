@@ -25,11 +25,16 @@
 #' real (`doc_formatar("1122233300018", "cnpj")` would write
 #' `"01.122.233/3000-18"`).
 #'
-#' On Arrow input the answer is Arrow text, written without R strings (see
-#' [quintarel-arrow]): making R strings is what costs on a large register, 24
-#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
-#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
-#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @inheritParams doc_normalizar
