@@ -81,14 +81,22 @@ value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TR
 
 # The canonical texts of Inscrições Estaduais (or, `masked`, their usual
 # masks), state by state: the routines write them as they write every
-# kind's. Arrow input is read as R values for the grouping by state, and
+# kind's. Arrow input of one state is answered as every kind's; of a
+# column of states it is read as R values for the grouping by state, and
 # the answer written as an Arrow string array.
 ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
+  reading <- function(s) {
+    text_reading(ie_kind(s), valid = valid,
+                 mask = if (masked) ie_states$mask[[match(s, ie_states$uf)]])
+  }
+  if (is_arrow(x) && (is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    state <- ie_states$uf[[check_ie_uf(uf, 1L, call)]]
+    return(text_answer(x, reading(state), call, coluna))
+  }
   y <- ie_values(x, call, coluna)
   codes <- check_ie_uf(uf, length(y), call)
   out <- by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
-    mask <- if (masked) ie_states$mask[[match(s, ie_states$uf)]]
-    block_strings(valida_ra(v, text_reading(ie_kind(s), valid = valid, mask = mask), FALSE))
+    block_strings(valida_ra(v, reading(s), FALSE))
   })
   ie_answer(out, x)
 }
