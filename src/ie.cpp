@@ -217,9 +217,13 @@ int32_t Ie::validate() {
   bool two = state_.second >= 0 && !(state_.uf == Uf::SP && digits[0] == letter_p);
   if (!fill(short_form(false)) || digits[state_.first] != first) {
     status = first_check;
-    return 0;
+  } else {
+    status = two && digits[state_.second] != second ? second_check : valid;
   }
-  status = two && digits[state_.second] != second ? second_check : valid;
+  // The values are left as they were read: the canonical text is written
+  // from them after the check.
+  digits[state_.first] = first;
+  if (state_.second >= 0) digits[state_.second] = second;
   return status == valid ? 1 : 0;
 }
 

@@ -80,7 +80,7 @@ class Writer {
       return -1;
     D.written = D.count;
     if (D.count < size_) widen(D, size_);
-    return fits(D) ? put(D, out) : -1;
+    return fits(D) ? checked(D, out) : -1;
   }
 
   // The answer for a number (an integer64 or a double).
@@ -94,7 +94,7 @@ class Writer {
     if (o_.only_valid) return judge_number(D, v) ? put(D, out) : -1;
     if (!split(D, v)) return -1;
     D.written = 0;
-    return fits(D) ? put(D, out) : -1;
+    return fits(D) ? checked(D, out) : -1;
   }
 
   // A text written exactly in the published mask (the first), with or
@@ -308,6 +308,15 @@ class Writer {
     for (int j = 0; j < n; ++j) D.digits[shift + uint32_t(j)] = text[j] - '0';
     D.count = size_;
     return true;
+  }
+
+  // The canonical text of a value whatever its check digits: the rule's
+  // values after its check, in their order, so that a rule that reads its
+  // values in another order than they are written gets its canonical
+  // order. A part of a document has no check.
+  int32_t checked(Ra& D, char* out) const {
+    if (o_.width == 0) D.validate();
+    return put(D, out);
   }
 
   // The canonical values of D (widened to its size), in the first mask
