@@ -111,3 +111,82 @@ ie_answer <- function(out, x) {
   }
   with_names_of(out, x)
 }
+#' Write document values in the usual mask of their kind
+#'
+#' `doc_formatar()` writes every value of `x` in the mask people read and
+#' print, built on its canonical form (see [doc_normalizar()]), so a number
+#' that lost its leading zeros gets them back:
+#'
+#' | Kind | Mask |
+#' |---|---|
+#' | CPF | `000.000.000-00` |
+#' | CNPJ | `00.000.000/0000-00` (letters kept, in upper case) |
+#' | PIS | `000.00000.00-0` |
+#' | CEI | `00.000.00000/00` |
+#' | CNS | `000 0000 0000 0000` |
+#' | NIS, NIT, PASEP | as PIS |
+#' | Título | `0000 0000 0000` |
+#' | CNH, RENAVAM | `00000000000` (their issuers print the bare digits) |
+#' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
+#' | CNJ | `0000000-00.0000.0.00.0000` |
+#' | CAEPF | `000.000.000/000-00` |
+#' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
+#'
+#' Like [doc_normalizar()], it does not judge check digits, unless
+#' `apenas_validos = TRUE`: then only valid documents are written and every
+#' other value gives `NA`, so that no invalid value is printed as if it were
+#' real (`doc_formatar("1122233300018", "cnpj")` would write
+#' `"01.122.233/3000-18"`).
+#'
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
+#'
+#' @inheritParams doc_validar
+#' @inheritParams doc_normalizar
+#' @return A character vector of `length(x)` that keeps `names(x)` and no
+#'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
+#'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
+#'   value, or one that cannot be the kind (more digits than the kind's size, a
+#'   letter outside a CNPJ or in its check digits, a character outside ASCII
+#'   that is no separator, a mask character, no value at all or, read
+#'   strictly, fewer digits than the kind's size, a negative, fractional or
+#'   infinite number).
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @examples
+#' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
+#' doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
+#' doc_formatar(11222333000181, tipo = "cnpj")
+#' doc_formatar("a1b2c3d4000193", tipo = "cnpj")
+#' doc_formatar("12030405061", tipo = "pis")
+#' doc_formatar("123456789012", tipo = "cei")
+#' doc_formatar("100000000000007", tipo = "cns")
+#' doc_formatar(c("NULL", "***.444.777-**"))
+#' doc_formatar("102385010671", tipo = "titulo")
+#' doc_formatar("00000026520054058100", tipo = "cnj")
+#' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_formatar("3456789200107", tipo = "caepf")
+#' doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+#'              uf = c("SP", "SP", "MG"))
+#' @concept format and publish
+#' @export
+doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
+                         apenas_validos = FALSE) {
+  tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
+  apenas_validos <- check_flag(apenas_validos, "apenas_validos")
+  coluna <- check_coluna(coluna, x, sys.call())
+  if (tipo == "ie") {
+    return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
+  }
+  check_no_uf(uf, tipo, sys.call())
+  text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo)), sys.call(), coluna)
+}
