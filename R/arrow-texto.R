@@ -138,9 +138,10 @@ partes_arrays <- function(b) {
   part <- function(rows) {
     block_array(text_block(b$valid, b$bytes[rows, , drop = FALSE], length(rows)), large = FALSE)
   }
+  # The head office is establishment 0001.
   matriz <- rep(NA, length(b$valid))
-  ordem <- matrix(as.integer(b$bytes[9:12, , drop = FALSE]), nrow = 4L)
-  matriz[b$valid] <- colSums(ordem != c(48L, 48L, 48L, 49L)) == 0L
+  at <- function(row, digit) b$bytes[row, ] == charToRaw(digit)
+  matriz[b$valid] <- at(9L, "0") & at(10L, "0") & at(11L, "0") & at(12L, "1")
   list(basico = part(1:8), ordem = part(9:12), dv = part(13:14),
        matriz = nanoarrow::as_nanoarrow_array(matriz))
 }
