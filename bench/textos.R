@@ -65,10 +65,14 @@ child <- function(dir, n, build, rounds, out) {
   suppressMessages(library(quintarel))
   env <- new.env()
   for (name in c("cpf", "cpf_bare", "cpf_bases", "cnpj", "cnpj_bases", "alnum", "alnum_bases")) {
-    path <- file.path(dir, paste0(name, "-", n, ".arrows"))
-    v <- nanoarrow::convert_array_stream(nanoarrow::read_nanoarrow(path))$v
-    assign(paste0(name, "_r"), v, envir = env)
-    assign(paste0(name, "_a"), nanoarrow::as_nanoarrow_array(v), envir = env)
+    stream <- nanoarrow::read_nanoarrow(file.path(dir, paste0(name, "-", n, ".arrows")))
+    a <- stream$get_next()$children[[1L]]
+    nanoarrow::nanoarrow_pointer_release(stream)
+    assign(paste0(name, "_a"), a, envir = env)
+    # The R strings of the inputs the R measures read.
+    if (name %in% c("cpf", "cpf_bare", "cpf_bases", "cnpj", "alnum")) {
+      assign(paste0(name, "_r"), nanoarrow::convert_array(a, character())[], envir = env)
+    }
   }
   default <- doc_threads()
   seconds <- c()
@@ -115,23 +119,35 @@ if (!dir.exists(file.path(old_lib, "quintarel"))) {
 suppressMessages(library(quintarel))
 dir <- tempfile("textos-")
 dir.create(dir)
-write <- function(v, name, n) {
-  nanoarrow::write_nanoarrow(data.frame(v = v, stringsAsFactors = FALSE),
-                             file.path(dir, paste0(name, "-", n, ".arrows")))
+write <- function(a, name, n) {
+  batch <- nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(v = nanoarrow::na_string()))),
+    list(length = a$length, null_count = 0, children = list(v = a))
+  )
+  nanoarrow::write_nanoarrow(batch, file.path(dir, paste0(name, "-", n, ".arrows")))
+}
+# Bases of `width` digits from whole numbers, in `mask`, written by the
+# routines' reading of a part of that width.
+bases <- function(n, width, mask = NULL) {
+  v <- floor(stats::runif(n) * 10^width)
+  options <- c("cpf", "canonical", paste0("width=", width), if (!is.null(mask)) paste0("mask=", mask))
+  quintarel:::block_array(quintarel:::valida_ra(v, options, FALSE))
 }
 for (n in sizes) {
   set.seed(27)
-  cpf <- doc_gerar(n, formatado = TRUE)
+  cpf <- doc_gerar(n, formatado = TRUE, arrow = TRUE)
   write(cpf, "cpf", n)
   write(doc_normalizar(cpf), "cpf_bare", n)
-  write(substr(cpf, 1L, 11L), "cpf_bases", n)
-  cnpj <- doc_gerar(n, "cnpj", formatado = TRUE)
-  write(cnpj, "cnpj", n)
-  write(substr(cnpj, 1L, 15L), "cnpj_bases", n)
-  alnum <- doc_gerar(n, "cnpj", formatado = TRUE, alfanumerico = TRUE)
+  write(bases(n, 9L, "000.000.000"), "cpf_bases", n)
+  write(doc_gerar(n, "cnpj", formatado = TRUE, arrow = TRUE), "cnpj", n)
+  write(bases(n, 12L), "cnpj_bases", n)
+  alnum <- doc_gerar(n, "cnpj", formatado = TRUE, alfanumerico = TRUE, arrow = TRUE)
   write(alnum, "alnum", n)
-  write(substr(alnum, 1L, 15L), "alnum_bases", n)
-  rm(cpf, cnpj, alnum)
+  # The alphanumeric bases: the first 12 positions of the canonical texts.
+  b <- quintarel:::valida_ra(alnum, c("cnpj", "canonical"), FALSE)
+  write(quintarel:::block_array(quintarel:::text_block(b$valid, b$bytes[1:12, ], 12L)),
+        "alnum_bases", n)
+  rm(cpf, alnum, b)
 }
 
 run <- function(n, build, lib) {
