@@ -76,7 +76,9 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
 }
 
-# The values of each text, ASCII digits and letters, byte by byte.
+# The ASCII digits and letters of each text, byte by byte, which the strict
+# reading of doc_integer64() counts (R/integer64.R); the text functions
+# leave every reading to the routines.
 value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
 
 # The canonical texts of Inscrições Estaduais (or, `masked`, their usual
@@ -111,6 +113,7 @@ ie_answer <- function(out, x) {
   }
   with_names_of(out, x)
 }
+
 #' Write document values in the usual mask of their kind
 #'
 #' `doc_formatar()` writes every value of `x` in the mask people read and
