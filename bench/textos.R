@@ -3,6 +3,11 @@
 #
 #   R_LIBS=/tmp/quintarel-lib Rscript bench/textos.R [--sizes=1e6,1e7]
 #       [--before=<commit>] [--old-lib=/tmp/quintarel-old-lib] [--out=FILE]
+#       [--r-up-to=N]
+#
+# `--r-up-to` measures R strings only at sizes up to N: at 1e7 each session
+# takes minutes to make its R strings, and the build before minutes more to
+# answer them.
 #
 # The quintarel on R_LIBS is the new build. The build before is installed
 # from this repository's commit `--before` (by default the last one before
@@ -61,7 +66,7 @@ measures <- list(
 # A session of one build: reads the inputs of size `n` from `dir`, times
 # every measure of the build (the least of `rounds` runs) and writes the
 # seconds to `out`.
-child <- function(dir, n, build, rounds, out) {
+child <- function(dir, n, build, rounds, out, r_up_to) {
   suppressMessages(library(quintarel))
   env <- new.env()
   for (name in c("cpf", "cpf_bare", "cpf_bases", "cnpj", "cnpj_bases", "alnum", "alnum_bases")) {
@@ -70,7 +75,7 @@ child <- function(dir, n, build, rounds, out) {
     nanoarrow::nanoarrow_pointer_release(stream)
     assign(paste0(name, "_a"), a, envir = env)
     # The R strings of the inputs the R measures read.
-    if (name %in% c("cpf", "cpf_bare", "cpf_bases", "cnpj", "alnum")) {
+    if (name %in% c("cpf", "cpf_bare", "cpf_bases", "cnpj", "alnum") && n <= r_up_to) {
       assign(paste0(name, "_r"), nanoarrow::convert_array(a, character())[], envir = env)
     }
   }
@@ -80,6 +85,8 @@ child <- function(dir, n, build, rounds, out) {
     # The build before answers alphanumeric CNPJs in microseconds a value:
     # its completion of them is measured once, at the smaller sizes.
     if (m[[4L]] == "new" && build != "new" && !(m[[1L]] == "completar_alnum" && n < 1e7)) next
+    # R strings of 1e7 documents take minutes to make, in each session.
+    if (m[[3L]] == "R" && n > r_up_to) next
     for (threads in if (m[[3L]] == "A") c(1L, default) else default) {
       doc_threads(threads)
       invisible(gc())
@@ -95,7 +102,8 @@ child <- function(dir, n, build, rounds, out) {
 
 if (length(hit <- grep("^--child=", args, value = TRUE))) {
   child(sub("^--child=", "", hit), as.numeric(option("n", "1e6")), option("build", "new"),
-        as.integer(option("rounds", "3")), option("save", ""))
+        as.integer(option("rounds", "3")), option("save", ""),
+        as.numeric(option("r-up-to", "1e7")))
   quit(save = "no")
 }
 
@@ -156,7 +164,8 @@ run <- function(n, build, lib) {
   status <- system2(file.path(R.home("bin"), "Rscript"),
                     c(shQuote(script), paste0("--child=", dir), paste0("--n=", n),
                       paste0("--build=", build), paste0("--rounds=", rounds),
-                      paste0("--save=", save)),
+                      paste0("--save=", save),
+                      paste0("--r-up-to=", option("r-up-to", "1e7"))),
                     env = paste0("R_LIBS=", shQuote(lib)))
   if (status != 0L) stop("the session of the ", build, " build failed")
   readRDS(save)
