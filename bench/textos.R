@@ -138,7 +138,8 @@ write <- function(a, name, n) {
 # routines' reading of a part of that width.
 bases <- function(n, width, mask = NULL) {
   v <- floor(stats::runif(n) * 10^width)
-  options <- c("cpf", "canonical", paste0("width=", width), if (!is.null(mask)) paste0("mask=", mask))
+  options <- c("cpf", "canonical", paste0("width=", width),
+               if (!is.null(mask)) paste0("mask=", mask))
   quintarel:::block_array(quintarel:::valida_ra(v, options, FALSE))
 }
 for (n in sizes) {
