@@ -33,11 +33,16 @@
 #' multiplication sign): its hidden digits are not known, and its kept
 #' digits must not be taken for a document.
 #'
-#' On Arrow input the answer is Arrow text, written without R strings (see
-#' [quintarel-arrow]): making R strings is what costs on a large register, 24
-#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
-#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
-#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @param x Document values in any form [doc_validar()] reads, full or
@@ -73,59 +78,17 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
   tipo <- check_tipo(tipo, accepted = masked_kinds)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_texts(x, sys.call(), coluna, function(a) {
-      column_answer(a, function(b, format) plain_published(b, format, tipo, estrito))
-    }))
-  }
-  x <- arrow_reusable(x, sys.call(), coluna)
-  y <- values_of(x, sys.call())
-  widths <- kind_mask[[tipo]]$widths
-  hidden_first <- widths[[1L]]
-  hidden_last <- widths[[length(widths)]]
-
-  full <- doc_normalizar(y, tipo, estrito = estrito)
-  full[!doc_validar(y, tipo, estrito = estrito)] <- NA_character_
-  if (is.character(y) || is.factor(y)) {
-    text <- as.character(y)
-    masked <- is_published_mask(text, tipo)
-    # A masked value is read by its pattern alone. Its kept digits, read as
-    # a short document, could happen to validate, and must not be masked
-    # again as if they were one; nor may a text with asterisks in any other
-    # pattern (another kind's mask, a mask cut short).
-    full[grepl("*", text, fixed = TRUE, useBytes = TRUE)] <- NA_character_
-    full[masked] <- paste0(
-      strrep("0", hidden_first), gsub("[^0-9]", "", text[masked], perl = TRUE, useBytes = TRUE),
-      strrep("0", hidden_last)
-    )
-  }
-  # The kind's usual mask, then the first and last groups hidden.
-  out <- doc_formatar(full, tipo)
-  keep <- !is.na(out)
-  out[keep] <- paste0(
-    strrep("*", hidden_first),
-    substr(out[keep], hidden_first + 1L, nchar(out[keep]) - hidden_last),
-    strrep("*", hidden_last)
-  )
-  with_names_of(out, x)
+  # A valid document, or a text written exactly in the published mask
+  # (with or without its separators), is written in the published mask.
+  text_answer(x, text_reading(tipo, estrito, valid = TRUE, mask = published_mask_of(tipo),
+                              more = "published"),
+              sys.call(), coluna)
 }
 
 # TRUE for a text written exactly as the published mask of `tipo`, with or
-# without its separators; FALSE for NA.
+# without its separators; FALSE for NA. Such a text has an answer in the
+# published mask and, its digits being hidden, is no valid document.
 is_published_mask <- function(text, tipo) {
-  !is.na(text) &
-    (grepl(published_pattern(tipo, TRUE), text, perl = TRUE, useBytes = TRUE) |
-       grepl(published_pattern(tipo, FALSE), text, perl = TRUE, useBytes = TRUE))
-}
-
-# The published mask of `tipo` as a pattern: asterisks for the first and
-# last groups, digits for the others, with or without the separators.
-published_pattern <- function(tipo, separators) {
-  mask <- kind_mask[[tipo]]
-  k <- length(mask$widths)
-  groups <- sprintf("[0-9]{%d}", mask$widths)
-  groups[c(1L, k)] <- sprintf("\\*{%d}", mask$widths[c(1L, k)])
-  seps <- if (separators) c(paste0("\\", mask$separators), "") else character(k)
-  # \z, not $: a pattern ending in $ also matches before a final newline.
-  paste0("^", paste0(groups, seps, collapse = ""), "\\z")
+  options <- text_reading(tipo, valid = TRUE, mask = published_mask_of(tipo), more = "published")
+  valida_ra(text, options, FALSE)$valid & !valida_ra(text, tipo, FALSE)
 }

@@ -10,11 +10,16 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
-#' On Arrow input the answer is Arrow text, written without R strings (see
-#' [quintarel-arrow]): making R strings is what costs on a large register, 24
-#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
-#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
-#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @param x CNPJ values in any form [doc_validar()] reads: a character
@@ -39,22 +44,18 @@
 doc_cnpj_partes <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_estrito_of(estrito, "cnpj")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_texts(x, sys.call(), coluna, function(a) {
-      b <- canonical_block(a, "cnpj", estrito)
-      block_kept(b, valida_ra(a, reading("cnpj", estrito), FALSE))
-    }, array_of = partes_array, schema = partes_schema))
-  }
-  x <- arrow_reusable(x, sys.call(), coluna)
-  y <- values_of(x, sys.call())
-  s <- unname(doc_normalizar(y, "cnpj", estrito = estrito))
-  s[!doc_validar(y, "cnpj", estrito = estrito)] <- NA_character_
-  ordem <- substr(s, 9L, 12L)
-  structure(
-    list(basico = substr(s, 1L, 8L), ordem = ordem, dv = substr(s, 13L, 14L),
-         matriz = ordem == "0001"),
-    row.names = c(NA_integer_, -length(s)), class = "data.frame"
-  )
+  text_answer(x, text_reading("cnpj", estrito, valid = TRUE), sys.call(), coluna,
+              r_value = partes_frame, array_of = partes_array, schema = partes_schema)
+}
+
+# The columns of a block of valid CNPJs as a data frame, rows numbered.
+partes_frame <- function(b) {
+  columns <- partes_arrays(b)
+  out <- lapply(columns[c("basico", "ordem", "dv")], function(a) {
+    nanoarrow::convert_array(a, character())[]
+  })
+  out$matriz <- nanoarrow::convert_array(columns$matriz, logical())
+  structure(out, row.names = c(NA_integer_, -length(b$valid)), class = "data.frame")
 }
 
 #' Build a CNPJ from the columns of the open CNPJ data
@@ -135,12 +136,11 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   for (p in names(parts)) parts[[p]] <- check_part(parts[[p]], p, call)
   n <- check_part_lengths(parts, call)
   width <- c(basico = 8L, ordem = 4L, dv = 2L)
-  parts <- lapply(names(parts), function(p) rep_len(cnpj_part(parts[[p]], width[[p]]), n))
+  parts <- lapply(names(parts), function(p) rep_len(cnpj_part(parts[[p]], p, width[[p]]), n))
   base <- paste0(parts[[1L]], parts[[2L]])
   out <- if (is.null(dv)) doc_completar(base, "cnpj") else paste0(base, parts[[3L]])
-  # paste0() writes a missing part as "NA", and check digits are digits.
+  # paste0() writes a missing part as "NA".
   missing_part <- Reduce(`|`, lapply(parts, is.na))
-  if (!is.null(dv)) missing_part <- missing_part | grepl("[^0-9]", parts[[3L]], perl = TRUE)
   out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
   if (any(vapply(list(basico, ordem, dv), is_arrow, NA))) {
     return(nanoarrow::as_nanoarrow_array(out))
@@ -152,23 +152,14 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
 # The canonical text of a part of `width` positions, with its leading
 # zeros; NA when it is missing, empty, longer than `width` or no part of a
 # document (a mask character, a character outside ASCII that is no
-# separator). A text keeps the zeros it was written with, and its letters,
-# in upper case: a part is no whole CNPJ, so the rule on letters where
-# check digits stand is not its own (a root may end in letters).
-cnpj_part <- function(p, width) {
-  if (is.character(p) || is.factor(p)) {
-    p <- as.character(p)
-    s <- value_text(p)
-    s <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s)
-    s[is.na(p) | !nzchar(s) | refused_text(p)] <- NA_character_
-  } else {
-    s <- sub("^0*", "", doc_normalizar(p, "cnpj"), perl = TRUE)
-  }
-  n <- nchar(s)
-  s[!is.na(s) & n > width] <- NA_character_
-  short <- !is.na(s) & n < width
-  s[short] <- paste0(strrep("0", width - n[short]), s[short])
-  unname(s)
+# separator). A part is read by the routines as a document of its width: a
+# text keeps its letters, in upper case, wherever they stand (a root may end
+# in letters: the rule on letters where check digits stand is a whole
+# CNPJ's); the check digits `dv` are read as digits only, as those of a
+# CPF.
+cnpj_part <- function(p, part, width) {
+  kind <- if (part == "dv") "cpf" else "cnpj"
+  unname(block_strings(valida_ra(p, text_reading(kind, more = paste0("width=", width)), FALSE)))
 }
 
 # Only `dv` may be left out with NULL: a NULL part would otherwise drop out

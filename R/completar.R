@@ -19,13 +19,19 @@
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
 #'
-#' On Arrow input the answer is Arrow text, written without R strings (see
-#' [quintarel-arrow]): making R strings is what costs on a large register, 24
-#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
-#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
-#' [doc_integer64()] is the compact canonical form of the numeric kinds.
-#' Bases with letters, and certidão and CNJ bases, are completed through R
-#' strings even then, one for each.
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
+#' Bases with letters, and certidão and CNJ bases, are completed the same
+#' way: the bases are read into a block of bytes that the routine completes
+#' in place.
 #'
 #' @inheritParams doc_validar
 #' @return A new vector of `length(x)`, `x` itself left unchanged: text for
@@ -54,31 +60,43 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   tipo <- check_tipo(tipo)
   if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_text_answer(
-      x, tipo, sys.call(), coluna, uf,
-      function(a) column_answer(a, function(b, format) plain_completed(b, format, tipo)),
-      function(v) doc_completar(v, tipo, uf)
-    ))
-  }
-  y <- if (is_arrow(x)) arrow_as_vector(x, sys.call(), coluna) else x
-  y <- check_x(y)
-  if (is.factor(y)) y <- as.character(y)
   if (tipo == "ie") {
-    states <- check_ie_uf(uf, length(y), sys.call())
-    none <- y
-    none[] <- NA
-    y <- by_state(y, states, none, function(v, s) {
-      v <- v[]
-      short <- ie_short_form(v, s, completing = TRUE)
-      generate_digit(v, ie_kind(s))
-      if (is.character(v)) v <- ie_short_text(v, s, short)
-      v
-    })
-    return(with_names_of(y, x))
+    return(ie_completed(x, uf, sys.call(), coluna))
   }
-  # The routine writes into the vector it is given: hand it a copy of its own.
+  # Texts become a block of their bases, which the routine completes in
+  # place; numbers are completed in a copy of their own.
+  bases <- function(v) {
+    b <- valida_ra(v, c(tipo, "base"), FALSE)
+    generate_digit(b, tipo)
+    b
+  }
+  if (is_arrow(x)) {
+    return(arrow_texts(x, sys.call(), coluna, bases))
+  }
+  y <- check_x(x)
+  if (is.character(y) || is.factor(y)) {
+    return(with_names_of(block_strings(bases(y)), x))
+  }
   y <- y[]
   generate_digit(y, tipo)
   with_names_of(y, x)
+}
+
+# doc_completar() of Inscrições Estaduais, state by state. Texts are
+# completed to their canonical text by the routine; completed numbers of
+# Arrow input are written as their canonical text too.
+ie_completed <- function(x, uf, call, coluna) {
+  y <- ie_values(x, call, coluna)
+  codes <- check_ie_uf(uf, length(y), call)
+  if (is.factor(y)) y <- as.character(y)
+  arrow <- is_arrow(x)
+  none <- if (arrow) rep(NA_character_, length(y)) else y
+  if (!arrow) none[] <- NA
+  out <- by_state(y, codes, none, function(v, s) {
+    v <- v[]
+    generate_digit(v, ie_kind(s))
+    if (arrow && !is.character(v)) v <- block_strings(valida_ra(v, text_reading(ie_kind(s)), FALSE))
+    v
+  })
+  ie_answer(out, x)
 }

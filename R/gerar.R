@@ -83,13 +83,16 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_base
   if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())
-  out <- draw_valid(n, tipo, draw, letters = alfanumerico)
-  if (arrow && is.double(out)) {
-    return(number_texts_array(out, tipo, formatado))
-  }
-  out <- if (formatado) doc_formatar(out, tipo) else doc_normalizar(out, tipo)
-  if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
-  out
+  drawn_texts(draw_valid(n, tipo, draw, letters = alfanumerico), tipo,
+              if (formatado) mask_of(tipo), arrow)
+}
+
+# The documents drawn, as the routines write them for the kind name `kind`:
+# bare, or in `mask`; as R strings or, with `arrow`, as an Arrow string
+# array made without one R string.
+drawn_texts <- function(x, kind, mask, arrow) {
+  b <- valida_ra(x, text_reading(kind, mask = mask), FALSE)
+  if (arrow) block_array(b) else block_strings(b)
 }
 
 # `n` documents completed from bases made by `draw(n, tipo)`: numbers, or
@@ -103,26 +106,12 @@ draw_valid <- function(n, tipo, draw, letters, uf = NULL) {
   while (length(todo) > 0L) {
     docs <- doc_completar(draw(length(todo), tipo), tipo, uf = uf)
     ok <- doc_validar(docs, tipo, uf = uf)
-    if (letters) ok <- ok & grepl("[A-Z]", docs, perl = TRUE)
+    # A CNPJ with a letter has no number.
+    if (letters) ok <- ok & is.na(converter_ra_(docs))
     out[todo[ok]] <- docs[ok]
     todo <- todo[!ok]
   }
   out
-}
-
-# An Arrow string array of the canonical texts (or the masks) of whole
-# numbers of the kind, written four digits at a time into the array's data
-# buffer (see R/arrow-texto.R): R makes no string at all.
-number_texts_array <- function(x, tipo, formatado) {
-  # With n = 0 nothing is drawn, and a kind drawn as texts (too long for a
-  # double) is left with an empty double.
-  if (length(x) == 0L) {
-    return(nanoarrow::as_nanoarrow_array(character()))
-  }
-  size <- kind_size[[tipo]]
-  b <- text_block(rep(TRUE, length(x)), number_digits(x, size), size)
-  if (formatado) b <- masked_block(b, kind_mask[[tipo]])
-  block_array(b)
 }
 
 # A numeric base is drawn as one whole number, uniform over all bases of the
@@ -190,8 +179,6 @@ draw_of_state <- function(tipo, uf, call) {
 # `n` Inscrições Estaduais of the state in row `code` of `ie_states`.
 draw_ie_numbers <- function(n, code, formatado, arrow) {
   uf <- ie_states$uf[[code]]
-  out <- draw_valid(n, "ie", draw_ie(uf), letters = FALSE, uf = uf)
-  out <- if (formatado) doc_formatar(out, "ie", uf) else doc_normalizar(out, "ie", uf)
-  if (arrow) out <- nanoarrow::as_nanoarrow_array(out)
-  out
+  drawn_texts(draw_valid(n, "ie", draw_ie(uf), letters = FALSE, uf = uf), ie_kind(uf),
+              if (formatado) ie_states$mask[[code]], arrow)
 }

@@ -25,11 +25,16 @@
 #' as `"22"`, is invalid, while its canonical form (`"000000000022"` for a
 #' CEI) has different values and may validate.
 #'
-#' On Arrow input the answer is Arrow text, written without R strings (see
-#' [quintarel-arrow]): making R strings is what costs on a large register, 24
-#' to 48 seconds for a million formatted CPFs where [doc_validar()] takes a
-#' hundredth of a second, and the Arrow answer about 0.2 seconds here.
-#' [doc_integer64()] is the compact canonical form of the numeric kinds.
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
 #'
 #' @inheritParams doc_validar
 #' @param apenas_validos `FALSE` (the default) to write every value that can
@@ -65,106 +70,126 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (is_arrow(x)) {
-    return(arrow_text_answer(x, tipo, sys.call(), coluna, uf,
-                             function(a) valid_block(a, tipo, estrito, apenas_validos),
-                             function(v) {
-                               doc_normalizar(v, tipo, uf, estrito, apenas_validos = apenas_validos)
-                             }))
+  if (tipo == "ie") {
+    return(ie_texts(x, uf, sys.call(), coluna, apenas_validos))
   }
-  out <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
-  if (apenas_validos) out <- only_valid(out, x, tipo, uf, estrito, coluna)
-  out
+  text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
 }
 
-# The canonical text of every value, for doc_normalizar() and the functions
-# built on it; argument errors point at `call`.
-normalize <- function(x, tipo, call, estrito = FALSE, uf = NULL, coluna = NULL) {
-  y <- if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x
-  y <- check_x(y, call)
-  size <- kind_size[[tipo]]
-  out <- if (tipo == "ie") {
-    ie_normalize(y, check_ie_uf(uf, length(y), call))
-  } else if (inherits(y, "integer64")) {
-    pad_digits(as.character(y), size)
-  } else if (is.double(y)) {
-    normalize_double(as.double(y), size)
-  } else {
-    normalize_text(as.character(y), size, letters = kind_letters[[tipo]], strict = estrito)
+# The ASCII digits and letters of each text, byte by byte, which the strict
+# reading of doc_integer64() counts (R/integer64.R); the text functions
+# leave every reading to the routines.
+value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
+
+# The canonical texts of Inscrições Estaduais (or, `masked`, their usual
+# masks), state by state: the routines write them as they write every
+# kind's. Arrow input of one state is answered as every kind's; of a
+# column of states it is read as R values for the grouping by state, and
+# the answer written as an Arrow string array.
+ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
+  reading <- function(s) {
+    text_reading(ie_kind(s), valid = valid,
+                 mask = if (masked) ie_states$mask[[match(s, ie_states$uf)]])
+  }
+  if (is_arrow(x) && (is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    state <- ie_states$uf[[check_ie_uf(uf, 1L, call)]]
+    return(text_answer(x, reading(state), call, coluna))
+  }
+  y <- ie_values(x, call, coluna)
+  codes <- check_ie_uf(uf, length(y), call)
+  out <- by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
+    block_strings(valida_ra(v, reading(s), FALSE))
+  })
+  ie_answer(out, x)
+}
+
+ie_values <- function(x, call, coluna) {
+  check_x(if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x, call)
+}
+
+ie_answer <- function(out, x) {
+  if (is_arrow(x)) {
+    return(nanoarrow::as_nanoarrow_array(as.character(unname(out))))
   }
   with_names_of(out, x)
 }
 
-# The values of each text as the routines read them: ASCII digits and
-# letters, byte by byte, so that no encoding changes what is seen; a text
-# holding a mask character or a character outside ASCII that is no
-# separator is no document, and so is a CNPJ with a letter where its check digits stand.
-normalize_text <- function(x, size, letters, strict = FALSE) {
-  s <- value_text(x)
-  bad <- !nzchar(s) | refused_text(x) | (strict & nchar(s, type = "bytes") < size)
-  if (letters) {
-    lower <- grepl("[a-z]", s, perl = TRUE)
-    s[lower] <- chartr("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", s[lower])
-  } else {
-    bad <- bad | grepl("[A-Za-z]", s, perl = TRUE)
+#' Write document values in the usual mask of their kind
+#'
+#' `doc_formatar()` writes every value of `x` in the mask people read and
+#' print, built on its canonical form (see [doc_normalizar()]), so a number
+#' that lost its leading zeros gets them back:
+#'
+#' | Kind | Mask |
+#' |---|---|
+#' | CPF | `000.000.000-00` |
+#' | CNPJ | `00.000.000/0000-00` (letters kept, in upper case) |
+#' | PIS | `000.00000.00-0` |
+#' | CEI | `00.000.00000/00` |
+#' | CNS | `000 0000 0000 0000` |
+#' | NIS, NIT, PASEP | as PIS |
+#' | Título | `0000 0000 0000` |
+#' | CNH, RENAVAM | `00000000000` (their issuers print the bare digits) |
+#' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
+#' | CNJ | `0000000-00.0000.0.00.0000` |
+#' | CAEPF | `000.000.000/000-00` |
+#' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
+#'
+#' Like [doc_normalizar()], it does not judge check digits, unless
+#' `apenas_validos = TRUE`: then only valid documents are written and every
+#' other value gives `NA`, so that no invalid value is printed as if it were
+#' real (`doc_formatar("1122233300018", "cnpj")` would write
+#' `"01.122.233/3000-18"`).
+#'
+#' The native routines read every value and write every answer, in one
+#' pass on the threads of [doc_threads()], whatever the input form and the
+#' session's locale: an R text and the Arrow text of the same bytes get the
+#' same answer. On Arrow input the answer is Arrow text, written without R
+#' strings (see [quintarel-arrow]): a few hundredths of a second for a
+#' million formatted CPFs, a few times what [doc_validar()] takes. For R
+#' input the answer is made into a plain character vector by nanoarrow's
+#' conversion; making R strings is then most of the time, on a large
+#' register seconds for a million values. [doc_integer64()] is the compact
+#' canonical form of the numeric kinds.
+#'
+#' @inheritParams doc_validar
+#' @inheritParams doc_normalizar
+#' @return A character vector of `length(x)` that keeps `names(x)` and no
+#'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
+#'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
+#'   value, or one that cannot be the kind (more digits than the kind's size, a
+#'   letter outside a CNPJ or in its check digits, a character outside ASCII
+#'   that is no separator, a mask character, no value at all or, read
+#'   strictly, fewer digits than the kind's size, a negative, fractional or
+#'   infinite number).
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @examples
+#' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
+#' doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
+#' doc_formatar(11222333000181, tipo = "cnpj")
+#' doc_formatar("a1b2c3d4000193", tipo = "cnpj")
+#' doc_formatar("12030405061", tipo = "pis")
+#' doc_formatar("123456789012", tipo = "cei")
+#' doc_formatar("100000000000007", tipo = "cns")
+#' doc_formatar(c("NULL", "***.444.777-**"))
+#' doc_formatar("102385010671", tipo = "titulo")
+#' doc_formatar("00000026520054058100", tipo = "cnj")
+#' doc_formatar("10453901552013100012021000012321", tipo = "certidao")
+#' doc_formatar("3456789200107", tipo = "caepf")
+#' doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
+#'              uf = c("SP", "SP", "MG"))
+#' @concept format and publish
+#' @export
+doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
+                         apenas_validos = FALSE) {
+  tipo <- check_tipo(tipo)
+  estrito <- check_flag(estrito, "estrito")
+  apenas_validos <- check_flag(apenas_validos, "apenas_validos")
+  coluna <- check_coluna(coluna, x, sys.call())
+  if (tipo == "ie") {
+    return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
   }
-  s[bad] <- NA_character_
-  s <- pad_digits(s, size)
-  if (letters) s[grepl("[A-Z]", substr(s, size - 1L, size), perl = TRUE)] <- NA_character_
-  s
-}
-
-# The values of each text, ASCII digits and letters, byte by byte.
-value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
-
-# TRUE for a text that is no document whatever its values: one that holds
-# a mask character, or a character outside ASCII that is no separator (the
-# separators outside ASCII are the Unicode spaces and dashes and a few
-# more, the table the C++ reading uses: tools/unicode-table.R). Outside
-# ASCII a text is read in a known encoding: UTF-8 when marked so or
-# unmarked in a UTF-8 session, latin1 when marked latin1; in a text marked
-# "bytes", unmarked in another session or not valid in its encoding no byte
-# from 0x80 up can be known to be a separator, and one refuses the text.
-refused_text <- function(x) {
-  pattern <- paste0("[", paste0("\\x", sprintf("%02x", mask_characters), collapse = ""), "]")
-  out <- !is.na(x) & grepl(pattern, x, perl = TRUE, useBytes = TRUE)
-  high <- which(!out & !is.na(x) & grepl("[\\x80-\\xff]", x, perl = TRUE, useBytes = TRUE))
-  if (length(high) == 0L) {
-    return(out)
-  }
-  s <- x[high]
-  enc <- Encoding(s)
-  utf8 <- (enc == "UTF-8" | (enc == "unknown" & l10n_info()[["UTF-8"]])) & validUTF8(s)
-  latin1 <- enc == "latin1"
-  table <- unicode_separators
-  out[high] <- vapply(seq_along(s), function(k) {
-    if (!utf8[k] && !latin1[k]) {
-      return(TRUE)
-    }
-    cp <- if (utf8[k]) utf8ToInt(s[k]) else as.integer(charToRaw(s[k]))
-    cp <- cp[cp >= 128L]
-    at <- findInterval(cp, table$first)
-    !all(at > 0L & cp <= table$last[pmax(at, 1L)])
-  }, logical(1))
-  out
-}
-
-normalize_double <- function(x, size) {
-  ok <- !is.na(x) & x >= 0 & x < 10^size & x == trunc(x)
-  out <- rep(NA_character_, length(x))
-  # abs() turns a negative zero into zero, which "%f" would print with a sign.
-  # Every whole number below 10^15 is exact in a double, so "%.0f" writes all
-  # its digits, never in scientific notation.
-  out[ok] <- sprintf("%0*.0f", size, abs(x[ok]))
-  out
-}
-
-# Leading zeros up to `size`; NA for a missing text, a negative number (as
-# `integer64` writes it) and a text longer than the kind.
-pad_digits <- function(s, size) {
-  n <- nchar(s, type = "bytes")
-  s[is.na(s) | n > size | startsWith(s, "-")] <- NA_character_
-  short <- !is.na(s) & n < size
-  s[short] <- paste0(strrep("0", size - n[short]), s[short])
-  s
+  check_no_uf(uf, tipo, sys.call())
+  text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo)), sys.call(), coluna)
 }

@@ -77,10 +77,10 @@ whose answers are text, \code{\link[=doc_normalizar]{doc_normalizar()}}, \code{\
 \code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, therefore answer Arrow input with Arrow text: a
 nanoarrow string array (for \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} a struct array of its
 four columns) of the input's length, null where the same R values give
-\code{NA}, and the same values. Every answer of a kind has one width, so it is
-written straight into the answer's data buffer, four digits at a time from
-the numbers the checks read, without one R string: about 20 to 50 times
-the time of \code{\link[=doc_validar]{doc_validar()}} here. An array or a vctr gives an array
+\code{NA}, and the same values. The routines that read the values write the
+answers straight into the answer's data buffer, on the threads of
+\code{\link[=doc_threads]{doc_threads()}}, without one R string: a few times the time of
+\code{\link[=doc_validar]{doc_validar()}} here. An array or a vctr gives an array
 (a string array, or large_string when its data passes 2 GiB); a stream
 gives a stream of the batches' answers, each made as its batch is read,
 the input released at the end, and record batches of one column, named

@@ -69,13 +69,50 @@ class Completion {
           completed = complete(D);
         }
         if (completed) {
-          for (uint32_t j = 0; j < D.count; ++j) text[j] = value_character(D.digits[j]);
-          SET_STRING_ELT(x, i, Rf_mkCharLenCE(text, int(D.count), CE_NATIVE));
+          // The canonical text: an IE short form keeps its own values.
+          uint32_t from = D.canonical_from(true);
+          for (uint32_t j = from; j < D.count; ++j) text[j - from] = value_character(D.digits[j]);
+          SET_STRING_ELT(x, i, Rf_mkCharLenCE(text, int(D.count - from), CE_NATIVE));
         } else {
           SET_STRING_ELT(x, i, NA_STRING);
         }
         D.reset();
       }
+    });
+  }
+
+  // A block of bases (see writer.h, option "base"): a slot of the kind's
+  // size for every element, the base in its first positions. Each base is
+  // completed in its slot; one the kind cannot complete loses its answer.
+  // The block's vectors are the caller's own, made for this.
+  void block(SEXP x) {
+    SEXP valid = VECTOR_ELT(x, 0);
+    SEXP bytes = VECTOR_ELT(x, 1);
+    SEXP width = VECTOR_ELT(x, 2);
+    Ra& first = docs_[0];
+    if (TYPEOF(valid) != LGLSXP || TYPEOF(bytes) != RAWSXP || TYPEOF(width) != INTSXP ||
+        XLENGTH(width) != 1 || INTEGER(width)[0] != int(first.size) ||
+        XLENGTH(bytes) != XLENGTH(valid) * R_xlen_t(first.size))
+      return;
+    R_xlen_t n = XLENGTH(valid);
+    int* ok = LOGICAL(valid);
+    unsigned char* slots = RAW(bytes);
+    size_t size = first.size;
+    int threads = threads_for(n, setting_);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+        if (ok[i] != TRUE) return;
+        unsigned char* slot = slots + size_t(i) * size;
+        Ra& D = docs_[t];
+        for (uint32_t j = 0; j < base_length_; ++j) D.digits[j] = int32_t(slot[j]) - '0';
+        D.count = base_length_;
+        if (complete(D)) {
+          for (uint32_t j = 0; j < D.count; ++j) slot[j] = value_character(D.digits[j]);
+        } else {
+          ok[i] = FALSE;
+        }
+        D.reset();
+      });
     });
   }
 
@@ -126,5 +163,7 @@ void complete_vector(SEXP x, const char* kind, int setting) {
     completion.numbers<double>(x);
   } else if (TYPEOF(x) == STRSXP) {
     completion.texts(x);
+  } else if (TYPEOF(x) == VECSXP && XLENGTH(x) >= 3) {
+    completion.block(x);
   }
 }

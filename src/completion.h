@@ -4,7 +4,8 @@
 #include <Rinternals.h>
 
 // Completes, in place, every base held in x (a character, double or
-// integer64 vector that the caller owns) with the check digits of the kind
+// integer64 vector, or a block of bases as the writer makes them, that the
+// caller owns) with the check digits of the kind
 // named `kind`, on the threads of `setting`, the call's setting of
 // doc_threads(). Other vectors are left alone.
 void complete_vector(SEXP x, const char* kind, int setting);

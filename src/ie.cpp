@@ -90,13 +90,27 @@ bool Ie::admissible() const {
     case Uf::RR: return d[0] == 2 && d[1] == 4;
     case Uf::RN: return (d[0] == 2 && d[1] == 0) || (d[0] == 0 && d[1] == 2 && d[2] == 0);
     case Uf::TO: return short_form(false) || to_long_form(d);
-    case Uf::SP:
-      // Thirteen values are a produtor rural number, and only with its P.
-      if (d[0] != letter_p && (d[0] != 0 || written == size)) return false;
-      for (uint32_t i = 1; i < size; ++i)
-        if (d[i] > 9) return false;
-      return true;
+    case Uf::SP: return letters_fit();
     default: return true;
+  }
+}
+
+bool Ie::letters_fit() const {
+  if (state_.uf != Uf::SP) return true;
+  // Thirteen values are a produtor rural number, and only with its P.
+  if (digits[0] != letter_p && (digits[0] != 0 || written == size)) return false;
+  for (uint32_t i = 1; i < size; ++i)
+    if (digits[i] > 9) return false;
+  return true;
+}
+
+uint32_t Ie::canonical_from(bool completing) const {
+  switch (state_.uf) {
+    case Uf::SP:
+    case Uf::RN: return digits[0] == 0 ? 1 : 0;
+    case Uf::RO:
+    case Uf::TO: return short_form(completing) ? size - short_length : 0;
+    default: return 0;
   }
 }
 
@@ -197,9 +211,13 @@ int32_t Ie::validate() {
   bool two = state_.second >= 0 && !(state_.uf == Uf::SP && digits[0] == letter_p);
   if (!fill(short_form(false)) || digits[state_.first] != first) {
     status = first_check;
-    return 0;
+  } else {
+    status = two && digits[state_.second] != second ? second_check : valid;
   }
-  status = two && digits[state_.second] != second ? second_check : valid;
+  // The values are left as they were read: the canonical text is written
+  // from them after the check.
+  digits[state_.first] = first;
+  if (state_.second >= 0) digits[state_.second] = second;
   return status == valid ? 1 : 0;
 }
 

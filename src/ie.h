@@ -71,6 +71,12 @@ class Ie : public Ra {
   }
   bool acceptsLetters() const override { return state_.uf == Uf::SP; }
   bool admissible() const override;
+  // SP's P stands first, before 12 digits; a 0 there is the widening of
+  // its 12 digits.
+  bool letters_fit() const override;
+  // SP's and RN's shorter forms lose the leading zero they were widened
+  // with; RO's and TO's short forms keep their own 9 values.
+  uint32_t canonical_from(bool completing) const override;
   // A complete number (read at the state's size) loses its check digits
   // wherever they are.
   void cut_to_base(uint32_t base_length) override;

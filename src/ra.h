@@ -92,6 +92,18 @@ class Ra {
   // Whether the value held, `size` values long, can be one of this kind's
   // documents at all; one that cannot is rejected before any check.
   virtual bool admissible() const { return true; }
+  // Whether the letters of the value held, `size` values long, stand where
+  // the kind has them: a value with a letter elsewhere is no document of
+  // the kind, and has no canonical text either, whatever its checks.
+  virtual bool letters_fit() const { return true; }
+  // The first of the values held that the canonical text writes: a form
+  // shorter than the kind's size is written without the zeros it was
+  // widened with where the rule tells the forms apart (IE's short forms);
+  // `completing` when the values are a base just completed.
+  virtual uint32_t canonical_from(bool completing) const {
+    (void)completing;
+    return 0;
+  }
   // Leaves the base of the value held (`count` values, between the base's
   // length and the kind's size) in the first `base_length` slots: a
   // complete document loses its check digits.
@@ -212,7 +224,8 @@ class Cnpj : public Ra {
   bool acceptsLetters() const override { return true; }
   // Its check digits are digits in both forms: a letter where they stand
   // (the text "NULL" of an exported register, widened) is no CNPJ.
-  bool admissible() const override { return digits[12] <= 9 && digits[13] <= 9; }
+  bool admissible() const override { return letters_fit(); }
+  bool letters_fit() const override { return digits[12] <= 9 && digits[13] <= 9; }
 };
 
 // CEI: the units and tens digits of the sum, with remainders that keep the

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "threads.h"
 #include "validation.h"
+#include "writer.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ const char* kind_name(SEXP tipo) {
 // The elements of `tipo` after the kind name are reading options: "strict"
 // reads a text shorter than the kind as no document; "layout" checks an
 // Arrow input's layout alone, as the reading of any value would check it
-// first, and judges no value. Any other element is ignored, as it always
-// was.
+// first, and judges no value. "canonical", "base", "valid", "mask=...",
+// "published" and "width=..." ask for a text answer instead of verdicts
+// (writer.h). Any other element is ignored, as it always was.
 bool reading_option(SEXP tipo, const char* name) {
   for (R_xlen_t k = 1; k < XLENGTH(tipo); ++k) {
     SEXP option = STRING_ELT(tipo, k);
@@ -108,6 +110,9 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // The R functions that only need an Arrow input's layout checked, before
   // they read it their own way, get an empty logical vector.
   if (reading_option(tipo, "layout")) return check_layout(x, setting);
+  // The text answers: see writer.h for their options and their block.
+  WriteOptions answers = write_options(tipo);
+  if (answers.any()) return write_texts(x, kind, answers, setting);
   Rcpp::Shield<SEXP> verdicts(
       validate_vector(x, kind, as_data_frame, reading_option(tipo, "strict"), setting));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);

@@ -33,6 +33,9 @@ test_that("every routine and form gives its documented result under gctorture", 
     completar_double = function() doc_completar(c(1203040506, NaN, -1), "pis"),
     completar_integer64 = function() doc_completar(bases_cei, "cei"),
     completar_cns = function() doc_completar(c("10000001000", "70000000000"), "cns"),
+    normalizar_ie = function() doc_normalizar(c("110042490114", "P011004243002", NA), "ie", "SP"),
+    formatar_arrow = function() doc_formatar(nanoarrow::as_nanoarrow_array(c("11144477735", NA))),
+    anonimizar = function() doc_anonimizar(c("111.444.777-35", "***444777**", "1")),
     integer64_texto = function() doc_integer64(c("123.456.789-09", "", NA, "1A")),
     integer64_double = function() doc_integer64(c(12345678909, NA))
   )
@@ -52,6 +55,9 @@ test_that("every routine and form gives its documented result under gctorture", 
   expect_identical(got$completar_double, c(12030405061, NaN, NA))
   expect_identical(got$completar_integer64, i64(c("111222333443", NA)))
   expect_identical(got$completar_cns, c("100000010000018", NA))
+  expect_identical(got$normalizar_ie, c("110042490114", "P011004243002", NA))
+  expect_identical(nanoarrow::convert_array(got$formatar_arrow), c("111.444.777-35", NA))
+  expect_identical(got$anonimizar, c("***.444.777-**", "***.444.777-**", NA))
   expect_identical(got$integer64_texto, i64(c("12345678909", NA, NA, NA)))
   expect_identical(got$integer64_double, i64(c("12345678909", NA)))
 })
