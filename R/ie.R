@@ -4,12 +4,16 @@
 #' fiscal data. Each state has its own rule, so every function that takes it
 #' also takes `uf`: one state for all values, or a vector of states as long
 #' as `x` (a register's state column), in any case and with blanks around it
-#' trimmed (`"SP "`, `" sp"`). The values are grouped by state and each group
-#' is read once. A single unknown state is an error, and so is a `uf` of
-#' another length than `x`; in a state column, a value that is no state
-#' (`"São Paulo"`, `NA`, `""`) gives its row no answer (`FALSE`, status 3,
-#' `NA`), and one warning of class `quintarel_warning_uf` says how many rows
-#' and shows the first few such values.
+#' trimmed (`"SP "`, `" sp"`). [doc_validar()] and [doc_diagnosticar()] read
+#' a state column in one pass, each value by its own state's rule, about as
+#' fast as one state for all values, and read Arrow input from its buffers,
+#' as for every kind, without making R values of it; the other functions
+#' group the values by state and read each group once. A single unknown
+#' state is an error, and so is a `uf` of another length than `x`; in a
+#' state column, a value that is no state (`"São Paulo"`, `NA`, `""`) gives
+#' its row no answer (`FALSE`, status 3, `NA`), and one warning of class
+#' `quintarel_warning_uf` says how many rows and shows the first few such
+#' values.
 #'
 #' | UF | Digits | Checks | Prefix | Mask |
 #' |---|---|---|---|---|
@@ -103,8 +107,9 @@
 NULL
 
 # Inscrição Estadual: one rule per state, one native kind name per state
-# ("ie_sp"). The elements of `x` are grouped by their state and each group
-# is handed to the routines once.
+# ("ie_sp"). The validation routine reads a state column itself, each
+# value by its own state's rule in one pass; the text functions group the
+# elements of `x` by their state and hand each group to the routines once.
 
 # The states, their reading size in the routines and the usual masks of
 # their forms (several when a state has forms of different lengths; the
@@ -250,17 +255,54 @@ by_state <- function(x, codes, out, fun) {
 
 ie_kind <- function(state) paste0("ie_", tolower(state))
 
-# The routine's verdicts on `y` for IE: the logical results, or with
-# `status` a list of results and status codes.
-ie_verdicts <- function(y, codes, status) {
-  n <- length(y)
-  if (!status) {
-    return(by_state(y, codes, logical(n), function(v, s) valida_ra(v, ie_kind(s), FALSE)))
+# What the validation routine reads for IE values `y` (R values, or Arrow
+# input that it reads from its buffers) and their states `codes`: with one
+# state, the values under that state's kind name; with a state column, the
+# values and the codes together under "ie", each value then judged by its
+# own state's rule in one pass.
+ie_input <- function(y, codes) {
+  if (length(codes) == 1L) {
+    return(list(x = y, kind = ie_kind(ie_states$uf[[codes]])))
   }
-  erros <- by_state(y, codes, rep(3L, n), function(v, s) {
-    .subset2(valida_ra(v, ie_kind(s), TRUE), "erros")
-  })
-  list(resultado = erros == 0L, erros = erros)
+  list(x = list(y, as.integer(codes)), kind = "ie")
+}
+
+# The routine's answer for IE: the logical results, or with `status` its
+# data frame, `dado` holding the values.
+ie_verdicts <- function(y, codes, status) {
+  input <- ie_input(y, codes)
+  valida_ra(input$x, input$kind, status)
+}
+
+# doc_validar() of IE values. Arrow input with one state is read by the
+# routine as every kind is, a stream batch by batch; with a state column,
+# which must be as long as the input, a stream is read whole into a vctr
+# first (its batches as they are, no R values made).
+ie_validation <- function(x, uf, coluna, call) {
+  if (!is_arrow(x)) {
+    y <- check_x(x, call)
+    return(with_names_of(ie_verdicts(y, check_ie_uf(uf, length(y), call), FALSE), x))
+  }
+  if ((is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    kind <- ie_kind(ie_states$uf[[check_ie_uf(uf, 1L, call)]])
+    return(arrow_by_column(x, coluna, function(a) valida_ra(a, kind, FALSE), logical(0), call))
+  }
+  x <- arrow_reusable(x, call, coluna)
+  if (inherits(x, "nanoarrow_array")) arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
+  n <- if (inherits(x, "nanoarrow_array")) x$length else length(x)
+  arrow_call(ie_verdicts(x, check_ie_uf(uf, n, call), FALSE), call)
+}
+
+# doc_diagnosticar() of IE values: the routine's data frame, `dado` as `x`
+# was given (Arrow input as a nanoarrow vctr).
+ie_diagnosis <- function(x, uf, coluna, call) {
+  if (is_arrow(x)) {
+    x <- arrow_vctr(x, call, coluna)
+    return(arrow_call(ie_verdicts(x, check_ie_uf(uf, length(x), call), TRUE), call))
+  }
+  y <- check_x(x, call)
+  out <- ie_verdicts(y, check_ie_uf(uf, length(y), call), TRUE)
+  if (identical(y, x) && !inherits(x, "AsIs")) out else diagnosis_of(x, out)
 }
 
 # The canonical text of IE values: the state's digits, read at its size,

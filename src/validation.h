@@ -9,7 +9,17 @@
 // R's NULL without status codes. Read `strict`ly, a text with fewer values
 // than the kind is no document instead of being widened with zeros.
 // `setting` is the call's setting of doc_threads().
+//
+// An Inscrição Estadual read by a state column is the kind name "ie" with
+// `x` a list of two: the values, in any form above, and an integer vector
+// of each value's state, its row of the states' table counted from 1 (NA or
+// any other code: no state, the value rejected unread). Every value is
+// judged by its own state's rule, in one pass.
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting);
+
+// The values of such a list with the kind name "ie" (in any case); R's NULL
+// for any other input.
+SEXP state_column_values(SEXP x, const char* kind);
 
 // The checks that validate_vector() makes of an Arrow input before it reads
 // any value, and in the same order (every array, every chunk of a vctr and
