@@ -7,8 +7,10 @@
 #' trimmed (`"SP "`, `" sp"`). [doc_validar()] and [doc_diagnosticar()] read
 #' a state column in one pass, each value by its own state's rule, about as
 #' fast as one state for all values, and read Arrow input from its buffers,
-#' as for every kind, without making R values of it; the other functions
-#' group the values by state and read each group once. A single unknown
+#' as for every kind, without making R values of it (a stream read by a
+#' state column is read whole into a nanoarrow vctr first, so that its
+#' length can be checked against `uf`'s); the other functions group the
+#' values by state and read each group once. A single unknown
 #' state is an error, and so is a `uf` of another length than `x`; in a
 #' state column, a value that is no state (`"São Paulo"`, `NA`, `""`) gives
 #' its row no answer (`FALSE`, status 3, `NA`), and one warning of class
