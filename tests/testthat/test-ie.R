@@ -297,6 +297,9 @@ test_that("Arrow input by a state column: unknown states give no answer and warn
   # One state for a stream of record batches, read batch by batch by its column.
   batches <- random_stream(unname(x), function(v) record_batch(nanoarrow::as_nanoarrow_array(v)))
   expect_identical(doc_validar(batches, "ie", uf = "SP", coluna = "v"), c(TRUE, TRUE, FALSE, FALSE))
+  batches <- random_stream(unname(x), function(v) record_batch(nanoarrow::as_nanoarrow_array(v)))
+  expect_identical(doc_validar(batches, "ie", uf = c("SP", "SP", "MG", "BA"), coluna = "v"),
+                   rep(TRUE, 4L))
   expect_error(doc_validar(nanoarrow::as_nanoarrow_array(unname(x)), "ie", uf = c("SP", "MG")),
                class = "quintarel_error_uf")
 })
