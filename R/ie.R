@@ -10,10 +10,10 @@
 #' as for every kind, without making R values of it (a stream read by a
 #' state column is read whole into a nanoarrow vctr first, so that its
 #' length can be checked against `uf`'s); the other functions group the
-#' values by state and read each group once. A single unknown
-#' state is an error, and so is a `uf` of another length than `x`; in a
-#' state column, a value that is no state (`"São Paulo"`, `NA`, `""`) gives
-#' its row no answer (`FALSE`, status 3, `NA`), and one warning of class
+#' values by state and read each group once. A single unknown state is an
+#' error, and so is a `uf` of another length than `x`; in a state column, a
+#' value that is no state (`"São Paulo"`, `NA`, `""`) gives its row no
+#' answer (`FALSE`, status 3, `NA`), and one warning of class
 #' `quintarel_warning_uf` says how many rows and shows the first few such
 #' values.
 #'
