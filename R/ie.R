@@ -257,23 +257,39 @@ by_state <- function(x, codes, out, fun) {
 
 ie_kind <- function(state) paste0("ie_", tolower(state))
 
-# What the validation routine reads for IE values `y` (R values, or Arrow
-# input that it reads from its buffers) and their states `codes`: with one
-# state, the values under that state's kind name; with a state column, the
-# values and the codes together under "ie", each value then judged by its
-# own state's rule in one pass.
-ie_input <- function(y, codes) {
-  if (length(codes) == 1L) {
-    return(list(x = y, kind = ie_kind(ie_states$uf[[codes]])))
+# The states of `uf` as the validation routine reads them for `n` values:
+# one state's row of `ie_states`, or a state column, which the routine
+# reads itself (a factor as its levels' rows, matched here once each). The
+# errors of check_ie_uf(); the warning comes from warn_rejected_states().
+ie_routine_states <- function(uf, n, call) {
+  if (is.character(uf) && length(uf) == n && n != 1L) {
+    return(uf)
   }
-  list(x = list(y, as.integer(codes)), kind = "ie")
+  check_ie_uf(uf, n, call, warn = FALSE)
 }
 
-# The routine's answer for IE: the logical results, or with `status` its
-# data frame, `dado` holding the values.
-ie_verdicts <- function(y, codes, status) {
-  input <- ie_input(y, codes)
-  valida_ra(input$x, input$kind, status)
+# The one warning for the rows of a state column that name no state: the
+# routine rejects them, so they are sought among its rejected rows alone.
+warn_rejected_states <- function(uf, rejected, call) {
+  bad <- rejected[is.na(ie_state_codes(uf[rejected], length(rejected)))]
+  if (length(bad) > 0L) warn_unknown_states(uf, bad, call)
+}
+
+# The routine's answer for IE values `y` (R values, or Arrow input that it
+# reads from its buffers) of `n` values under `uf`: the logical results,
+# or with `status` its data frame, `dado` holding the values. With one
+# state the values go under that state's kind name; with a state column
+# the values and the states go together under "ie", each value then judged
+# by its own state's rule in one pass.
+ie_verdicts <- function(y, uf, n, status, call) {
+  states <- ie_routine_states(uf, n, call)
+  if (length(states) == 1L) {
+    return(arrow_call(valida_ra(y, ie_kind(ie_states$uf[[states]]), status), call))
+  }
+  if (!is.character(states)) states <- as.integer(states)
+  out <- arrow_call(valida_ra(list(y, states), "ie", status), call)
+  warn_rejected_states(uf, which(!(if (status) .subset2(out, "resultado") else out)), call)
+  out
 }
 
 # doc_validar() of IE values. Arrow input with one state is read by the
@@ -283,7 +299,7 @@ ie_verdicts <- function(y, codes, status) {
 ie_validation <- function(x, uf, coluna, call) {
   if (!is_arrow(x)) {
     y <- check_x(x, call)
-    return(with_names_of(ie_verdicts(y, check_ie_uf(uf, length(y), call), FALSE), x))
+    return(with_names_of(ie_verdicts(y, uf, length(y), FALSE, call), x))
   }
   if ((is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
     kind <- ie_kind(ie_states$uf[[check_ie_uf(uf, 1L, call)]])
@@ -291,8 +307,7 @@ ie_validation <- function(x, uf, coluna, call) {
   }
   x <- arrow_reusable(x, call, coluna)
   if (inherits(x, "nanoarrow_array")) arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
-  n <- if (inherits(x, "nanoarrow_array")) x$length else length(x)
-  arrow_call(ie_verdicts(x, check_ie_uf(uf, n, call), FALSE), call)
+  ie_verdicts(x, uf, if (inherits(x, "nanoarrow_array")) x$length else length(x), FALSE, call)
 }
 
 # doc_diagnosticar() of IE values: the routine's data frame, `dado` as `x`
@@ -300,10 +315,10 @@ ie_validation <- function(x, uf, coluna, call) {
 ie_diagnosis <- function(x, uf, coluna, call) {
   if (is_arrow(x)) {
     x <- arrow_vctr(x, call, coluna)
-    return(arrow_call(ie_verdicts(x, check_ie_uf(uf, length(x), call), TRUE), call))
+    return(ie_verdicts(x, uf, length(x), TRUE, call))
   }
   y <- check_x(x, call)
-  out <- ie_verdicts(y, check_ie_uf(uf, length(y), call), TRUE)
+  out <- ie_verdicts(y, uf, length(y), TRUE, call)
   if (identical(y, x) && !inherits(x, "AsIs")) out else diagnosis_of(x, out)
 }
 

@@ -303,9 +303,52 @@ SEXP check_layout(SEXP x, int setting) {
   return Rf_allocVector(LGLSXP, 0);
 }
 
+namespace {
+
+// The row of ie_states, counted from 1, of a state written as its two
+// letters in any case, with spaces, tabs and line ends around them; 0 for
+// any other text.
+int state_code(const unsigned char* p) {
+  auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (blank(*p)) ++p;
+  char name[2];
+  for (char& c : name) {
+    unsigned char upper = *p & 0xDF;  // ASCII upper case, whatever the locale
+    if (upper < 'A' || upper > 'Z') return 0;
+    c = char(upper);
+    ++p;
+  }
+  while (blank(*p)) ++p;
+  if (*p != 0) return 0;
+  for (size_t k = 0; k < state_count; ++k) {
+    const char* uf = ie_states[k].name + 3;  // "ie_" and the state
+    if (name[0] == (uf[0] & 0xDF) && name[1] == (uf[1] & 0xDF)) return int(k) + 1;
+  }
+  return 0;
+}
+
+// The codes of a state column of texts, read on the threads; R's missing
+// string is no state.
+std::vector<int> state_codes_of(SEXP states, int setting) {
+  R_xlen_t n = XLENGTH(states);
+  std::vector<int> codes(static_cast<size_t>(n));
+  RStrings strings(states);
+  int threads = strings.threadable() ? threads_for(n, setting) : 1;
+  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+    strings.prepare(begin, end);
+    parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+      codes[size_t(i)] = strings.missing(i) ? 0 : state_code(strings.bytes(i));
+    });
+  });
+  return codes;
+}
+
+}  // namespace
+
 SEXP state_column_values(SEXP x, const char* kind) {
-  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2 || TYPEOF(VECTOR_ELT(x, 1)) != INTSXP)
-    return R_NilValue;
+  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2) return R_NilValue;
+  int type = TYPEOF(VECTOR_ELT(x, 1));
+  if (type != INTSXP && type != STRSXP) return R_NilValue;
   std::string name(kind);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name == "ie" ? VECTOR_ELT(x, 0) : R_NilValue;
@@ -321,7 +364,12 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
   if (values != R_NilValue) {
     SEXP codes = VECTOR_ELT(x, 1);
     code_count = XLENGTH(codes);
-    state_codes.codes = static_cast<const int*>(DATAPTR_OR_NULL(codes));
+    if (TYPEOF(codes) == STRSXP) {
+      code_copy = state_codes_of(codes, setting);
+      state_codes.codes = code_copy.data();
+    } else {
+      state_codes.codes = static_cast<const int*>(DATAPTR_OR_NULL(codes));
+    }
     if (state_codes.codes == nullptr) {
       code_copy.resize(size_t(code_count));
       INTEGER_GET_REGION(codes, 0, code_count, code_copy.data());

@@ -11,9 +11,11 @@
 // `setting` is the call's setting of doc_threads().
 //
 // An Inscrição Estadual read by a state column is the kind name "ie" with
-// `x` a list of two: the values, in any form above, and an integer vector
-// of each value's state, its row of the states' table counted from 1 (NA or
-// any other code: no state, the value rejected unread). Every value is
+// `x` a list of two: the values, in any form above, and each value's state,
+// either an integer vector of its row of the states' table counted from 1
+// (NA or any other code: no state) or a character vector of the states'
+// abbreviations, in any case and with blanks around them (any other text
+// or NA: no state). A value of no state is rejected unread. Every value is
 // judged by its own state's rule, in one pass.
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting);
 

@@ -315,6 +315,15 @@ test_that("the routine reads a state column beside the values, as long as they a
   expect_error(valida_ra(list(x, codes[1:3]), "ie", FALSE), class = "quintarel_error_uf")
   stream <- random_stream(x, nanoarrow::as_nanoarrow_array)
   expect_error(valida_ra(list(stream, c(codes, 1L)), "ie", FALSE), class = "quintarel_error_uf")
+  # A state column of texts is read as the R functions read `uf`.
+  texts <- c("SP", "sp", " mG\t", "\nba\r", "S P", "SPX", "S\u00e3o Paulo", "", NA, "\vSP",
+             "xx", "Rj ", "to", "TO\n\n")
+  codes <- quintarel:::state_codes(texts)
+  values <- vapply(seq_along(texts), function(k) {
+    doc_gerar(1, "ie", uf = if (is.na(codes[k])) "SP" else quintarel:::ie_states$uf[[codes[k]]])
+  }, "")
+  expect_identical(valida_ra(list(values, texts), "ie", TRUE)$erros,
+                   ifelse(is.na(codes), 3L, 0L))
   # Any other kind name reads a list as no values at all, as it always did.
   expect_identical(valida_ra(list(x, codes), "cpf", FALSE), c(FALSE, FALSE))
 })
