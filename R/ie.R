@@ -259,20 +259,16 @@ ie_kind <- function(state) paste0("ie_", tolower(state))
 
 # The states of `uf` as the validation routine reads them for `n` values:
 # one state's row of `ie_states`, or a state column, which the routine
-# reads itself (a factor as its levels' rows, matched here once each). The
-# errors of check_ie_uf(); the warning comes from warn_rejected_states().
+# reads itself, on its threads (a factor as its levels' rows, matched here
+# once each). The errors and the one warning of check_ie_uf(); the
+# routine's reading option "states" tells which texts name no state.
 ie_routine_states <- function(uf, n, call) {
-  if (is.character(uf) && length(uf) == n && n != 1L) {
-    return(uf)
+  if (!is.character(uf) || length(uf) != n || n == 1L) {
+    return(check_ie_uf(uf, n, call))
   }
-  check_ie_uf(uf, n, call, warn = FALSE)
-}
-
-# The one warning for the rows of a state column that name no state: the
-# routine rejects them, so they are sought among its rejected rows alone.
-warn_rejected_states <- function(uf, rejected, call) {
-  bad <- rejected[is.na(ie_state_codes(uf[rejected], length(rejected)))]
+  bad <- which(!valida_ra(list(NULL, uf), c("ie", "states"), FALSE))
   if (length(bad) > 0L) warn_unknown_states(uf, bad, call)
+  uf
 }
 
 # The routine's answer for IE values `y` (R values, or Arrow input that it
@@ -287,9 +283,7 @@ ie_verdicts <- function(y, uf, n, status, call) {
     return(arrow_call(valida_ra(y, ie_kind(ie_states$uf[[states]]), status), call))
   }
   if (!is.character(states)) states <- as.integer(states)
-  out <- arrow_call(valida_ra(list(y, states), "ie", status), call)
-  warn_rejected_states(uf, which(!(if (status) .subset2(out, "resultado") else out)), call)
-  out
+  arrow_call(valida_ra(list(y, states), "ie", status), call)
 }
 
 # doc_validar() of IE values. Arrow input with one state is read by the

@@ -111,6 +111,8 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // The R functions that only need an Arrow input's layout checked, before
   // they read it their own way, get an empty logical vector.
   if (reading_option(tipo, "layout")) return check_layout(dado, setting);
+  // "states": which elements of a state column name a state.
+  if (reading_option(tipo, "states")) return known_states(x, kind, setting);
   Rcpp::Shield<SEXP> verdicts(
       validate_vector(x, kind, as_data_frame, reading_option(tipo, "strict"), setting));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);

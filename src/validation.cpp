@@ -345,13 +345,43 @@ std::vector<int> state_codes_of(SEXP states, int setting) {
 
 }  // namespace
 
-SEXP state_column_values(SEXP x, const char* kind) {
-  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2) return R_NilValue;
+namespace {
+
+bool is_state_column(SEXP x, const char* kind) {
+  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2) return false;
   int type = TYPEOF(VECTOR_ELT(x, 1));
-  if (type != INTSXP && type != STRSXP) return R_NilValue;
+  if (type != INTSXP && type != STRSXP) return false;
   std::string name(kind);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name == "ie" ? VECTOR_ELT(x, 0) : R_NilValue;
+  return name == "ie";
+}
+
+}  // namespace
+
+SEXP state_column_values(SEXP x, const char* kind) {
+  return is_state_column(x, kind) ? VECTOR_ELT(x, 0) : R_NilValue;
+}
+
+SEXP known_states(SEXP x, const char* kind, int setting) {
+  if (!is_state_column(x, kind)) return Rf_allocVector(LGLSXP, 0);
+  SEXP states = VECTOR_ELT(x, 1);
+  R_xlen_t n = XLENGTH(states);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(LGLSXP, n));
+  int* known = LOGICAL(out);
+  if (TYPEOF(states) == STRSXP) {
+    std::vector<int> codes = state_codes_of(states, setting);
+    for (R_xlen_t i = 0; i < n; ++i) known[i] = codes[size_t(i)] != 0;
+  } else {
+    RCells<int> codes(states);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      codes.prepare(begin, end);
+      for (R_xlen_t i = begin; i < end; ++i) {
+        int code = codes.at(i);
+        known[i] = code >= 1 && size_t(code) <= state_count;
+      }
+    });
+  }
+  return out;
 }
 
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {

@@ -23,6 +23,11 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
 // for any other input.
 SEXP state_column_values(SEXP x, const char* kind);
 
+// Which elements of such a list's state column name a state, as a logical
+// vector of its length (read on the threads of `setting`), for the one
+// warning about the others; an empty logical vector for any other input.
+SEXP known_states(SEXP x, const char* kind, int setting);
+
 // The checks that validate_vector() makes of an Arrow input before it reads
 // any value, and in the same order (every array, every chunk of a vctr and
 // the vctr's selection, a stream's schema and every batch), with the same
