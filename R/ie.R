@@ -4,12 +4,18 @@
 #' fiscal data. Each state has its own rule, so every function that takes it
 #' also takes `uf`: one state for all values, or a vector of states as long
 #' as `x` (a register's state column), in any case and with blanks around it
-#' trimmed (`"SP "`, `" sp"`). The values are grouped by state and each group
-#' is read once. A single unknown state is an error, and so is a `uf` of
-#' another length than `x`; in a state column, a value that is no state
-#' (`"São Paulo"`, `NA`, `""`) gives its row no answer (`FALSE`, status 3,
-#' `NA`), and one warning of class `quintarel_warning_uf` says how many rows
-#' and shows the first few such values.
+#' trimmed (`"SP "`, `" sp"`). [doc_validar()] and [doc_diagnosticar()] read
+#' a state column in one pass, each value by its own state's rule, about as
+#' fast as one state for all values, and read Arrow input from its buffers,
+#' as for every kind, without making R values of it (a stream read by a
+#' state column is read whole into a nanoarrow vctr first, so that its
+#' length can be checked against `uf`'s); the other functions group the
+#' values by state and read each group once. A single unknown state is an
+#' error, and so is a `uf` of another length than `x`; in a state column, a
+#' value that is no state (`"São Paulo"`, `NA`, `""`) gives its row no
+#' answer (`FALSE`, status 3, `NA`), and one warning of class
+#' `quintarel_warning_uf` says how many rows and shows the first few such
+#' values.
 #'
 #' | UF | Digits | Checks | Prefix | Mask |
 #' |---|---|---|---|---|
@@ -103,8 +109,9 @@
 NULL
 
 # Inscrição Estadual: one rule per state, one native kind name per state
-# ("ie_sp"). The elements of `x` are grouped by their state and each group
-# is handed to the routines once.
+# ("ie_sp"). The validation routine reads a state column itself, each
+# value by its own state's rule in one pass; the text functions group the
+# elements of `x` by their state and hand each group to the routines once.
 
 # The states, their reading size in the routines and the usual masks of
 # their forms (several when a state has forms of different lengths; the
@@ -250,17 +257,63 @@ by_state <- function(x, codes, out, fun) {
 
 ie_kind <- function(state) paste0("ie_", tolower(state))
 
-# The routine's verdicts on `y` for IE: the logical results, or with
-# `status` a list of results and status codes.
-ie_verdicts <- function(y, codes, status) {
-  n <- length(y)
-  if (!status) {
-    return(by_state(y, codes, logical(n), function(v, s) valida_ra(v, ie_kind(s), FALSE)))
+# The states of `uf` as the validation routine reads them for `n` values:
+# one state's row of `ie_states`, or a state column, which the routine
+# reads itself, on its threads (a factor as its levels' rows, matched here
+# once each). The errors and the one warning of check_ie_uf(); the
+# routine's reading option "states" tells which texts name no state.
+ie_routine_states <- function(uf, n, call) {
+  if (!is.character(uf) || length(uf) != n || n == 1L) {
+    return(check_ie_uf(uf, n, call))
   }
-  erros <- by_state(y, codes, rep(3L, n), function(v, s) {
-    .subset2(valida_ra(v, ie_kind(s), TRUE), "erros")
-  })
-  list(resultado = erros == 0L, erros = erros)
+  bad <- which(!valida_ra(list(NULL, uf), c("ie", "states"), FALSE))
+  if (length(bad) > 0L) warn_unknown_states(uf, bad, call)
+  uf
+}
+
+# The routine's answer for IE values `y` (R values, or Arrow input that it
+# reads from its buffers) of `n` values under `uf`: the logical results,
+# or with `status` its data frame, `dado` holding the values. With one
+# state the values go under that state's kind name; with a state column
+# the values and the states go together under "ie", each value then judged
+# by its own state's rule in one pass.
+ie_verdicts <- function(y, uf, n, status, call) {
+  states <- ie_routine_states(uf, n, call)
+  if (length(states) == 1L) {
+    return(arrow_call(valida_ra(y, ie_kind(ie_states$uf[[states]]), status), call))
+  }
+  if (!is.character(states)) states <- as.integer(states)
+  arrow_call(valida_ra(list(y, states), "ie", status), call)
+}
+
+# doc_validar() of IE values. Arrow input with one state is read by the
+# routine as every kind is, a stream batch by batch; with a state column,
+# which must be as long as the input, a stream is read whole into a vctr
+# first (its batches as they are, no R values made).
+ie_validation <- function(x, uf, coluna, call) {
+  if (!is_arrow(x)) {
+    y <- check_x(x, call)
+    return(with_names_of(ie_verdicts(y, uf, length(y), FALSE, call), x))
+  }
+  if ((is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    kind <- ie_kind(ie_states$uf[[check_ie_uf(uf, 1L, call)]])
+    return(arrow_by_column(x, coluna, function(a) valida_ra(a, kind, FALSE), logical(0), call))
+  }
+  x <- arrow_reusable(x, call, coluna)
+  if (inherits(x, "nanoarrow_array")) arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
+  ie_verdicts(x, uf, if (inherits(x, "nanoarrow_array")) x$length else length(x), FALSE, call)
+}
+
+# doc_diagnosticar() of IE values: the routine's data frame, `dado` as `x`
+# was given (Arrow input as a nanoarrow vctr).
+ie_diagnosis <- function(x, uf, coluna, call) {
+  if (is_arrow(x)) {
+    x <- arrow_vctr(x, call, coluna)
+    return(ie_verdicts(x, uf, length(x), TRUE, call))
+  }
+  y <- check_x(x, call)
+  out <- ie_verdicts(y, uf, length(y), TRUE, call)
+  if (identical(y, x) && !inherits(x, "AsIs")) out else diagnosis_of(x, out)
 }
 
 # Bases of one state: its prefix, then digits drawn uniformly.

@@ -123,9 +123,7 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
   if (tipo == "ie") {
-    y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
-    out <- ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), FALSE)
-    return(with_names_of(out, x))
+    return(ie_validation(x, uf, coluna, sys.call()))
   }
   check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {
@@ -195,9 +193,7 @@ doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
   if (tipo == "ie") {
-    if (is_arrow(x)) x <- arrow_vctr(x, sys.call(), coluna)
-    y <- values_of(x, sys.call())
-    return(diagnosis_of(x, ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)))
+    return(ie_diagnosis(x, uf, coluna, sys.call()))
   }
   check_no_uf(uf, tipo, sys.call())
   if (is_arrow(x)) {

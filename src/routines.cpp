@@ -101,22 +101,27 @@ SEXP data_frame(SEXP x, SEXP resultado, SEXP erros) {
 SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   const char* kind = kind_name(tipo);
   bool as_data_frame = first_flag(retorna_df);
+  // Values read by a state column are the list's first element.
+  SEXP values = state_column_values(x, kind);
+  SEXP dado = values == R_NilValue ? x : values;
   // An array or a stream is one R object, not a column of values: the data
   // frame holds Arrow values as a nanoarrow vctr.
-  if (as_data_frame && (is_arrow_array(x) || is_arrow_stream(x)))
+  if (as_data_frame && (is_arrow_array(dado) || is_arrow_stream(dado)))
     Rcpp::stop(_("`x` must be a vector or a nanoarrow vctr to be returned in a data frame."));
   // The setting of doc_threads(), read once for the whole call.
   int setting = thread_setting();
   // The R functions that only need an Arrow input's layout checked, before
   // they read it their own way, get an empty logical vector.
-  if (reading_option(tipo, "layout")) return check_layout(x, setting);
+  if (reading_option(tipo, "layout")) return check_layout(dado, setting);
+  // "states": which elements of a state column name a state.
+  if (reading_option(tipo, "states")) return known_states(x, kind, setting);
   // The text answers: see writer.h for their options and their block.
   WriteOptions answers = write_options(tipo);
   if (answers.any()) return write_texts(x, kind, answers, setting);
   Rcpp::Shield<SEXP> verdicts(
       validate_vector(x, kind, as_data_frame, reading_option(tipo, "strict"), setting));
   if (!as_data_frame) return VECTOR_ELT(verdicts, 0);
-  return data_frame(x, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));
+  return data_frame(dado, VECTOR_ELT(verdicts, 0), VECTOR_ELT(verdicts, 1));
 }
 
 // [[Rcpp::export]]

@@ -3,16 +3,28 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "arrow.h"
 #include "decoders.h"
+#include "ie.h"
 #include "judge.h"
 #include "loops.h"
+#include "messages.h"
 #include "numbers.h"
 #include "r_input.h"
 #include "threads.h"
+
+// Raised for a state column of another length than the values; Rcpp names
+// the R condition after the type.
+struct quintarel_error_uf : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 namespace {
 
@@ -46,34 +58,80 @@ struct ValueVerdicts {
   Verdicts verdicts() { return Verdicts{res.data(), err.data()}; }
 };
 
+// An element of an Arrow column; without a document object (an element
+// of no known state) it is rejected unread.
 struct ArrowJudge {
-  Ra& D;
+  Ra* D;
   const Verdicts& out;
   R_xlen_t i;
   bool strict;
   void missing() { out.reject(i); }
   void too_large() { out.reject(i); }
   void text(const char* p, size_t n) {
+    if (D == nullptr) return out.reject(i);
     TextFacts facts;
-    D.count = bytes2arrayint(p, n, TextEncoding::utf8, D.digits, &facts);
-    out.put(i, judge_decoded(D, facts, strict), D);
+    D->count = bytes2arrayint(p, n, TextEncoding::utf8, D->digits, &facts);
+    out.put(i, judge_decoded(*D, facts, strict), *D);
   }
-  void integer(int64_t v) { out.put(i, judge_number(D, v), D); }
-  void number(double v) { out.put(i, judge_number(D, v), D); }
+  void integer(int64_t v) {
+    if (D == nullptr) return out.reject(i);
+    out.put(i, judge_number(*D, v), *D);
+  }
+  void number(double v) {
+    if (D == nullptr) return out.reject(i);
+    out.put(i, judge_number(*D, v), *D);
+  }
 };
 
+const size_t state_count = sizeof ie_states / sizeof ie_states[0];
+
+// The states of the elements, for an Inscrição Estadual read by a state
+// column: element i's state is row codes[i] - 1 of ie_states; any other
+// code (R's NA among them) is no state.
+struct StateCodes {
+  const int* codes;
+  size_t state(R_xlen_t i) const {
+    int code = codes[i];
+    return code >= 1 && size_t(code) <= state_count ? size_t(code) - 1 : state_count;
+  }
+  StateCodes from(int64_t start) const {
+    return StateCodes{codes == nullptr ? nullptr : codes + start};
+  }
+};
+
+// Judges the elements of one input, each by the kind's rule or, with state
+// codes, by its own state's: every state's document objects are made once
+// per thread, so that a state column is read in one pass, in its order.
 class Validation {
  public:
-  Validation(const char* kind, bool strict, int setting)
-      : setting_(setting), docs_(kind, setting_), utf8_(session_is_utf8()), strict_(strict) {}
+  Validation(const char* kind, bool strict, int setting, bool by_state)
+      : setting_(setting), docs_(kind, setting_), utf8_(session_is_utf8()), strict_(strict) {
+    if (!by_state) return;
+    for (int t = 0; t < docs_.threads(); ++t)
+      for (const IeState& state : ie_states) states_.emplace_back(new Ie(state));
+  }
 
-  void texts(SEXP x, R_xlen_t n, const Verdicts& out) {
+  // The document object that judges element i on thread t; none for an
+  // element of no known state.
+  Ra* judge(const StateCodes* codes, R_xlen_t i, int t) {
+    if (codes == nullptr) return &docs_[t];
+    size_t k = codes->state(i);
+    return k == state_count ? nullptr : states_[size_t(t) * state_count + k].get();
+  }
+
+  void texts(SEXP x, R_xlen_t n, const Verdicts& out, const StateCodes* codes = nullptr) {
     struct Texts {
       Validation& v;
       const Verdicts& out;
+      const StateCodes* codes;
       void missing(R_xlen_t i) { out.reject(i); }
       bool ascii(R_xlen_t i, const unsigned char* bytes, int t) {
-        Ra& D = v.docs_[t];
+        Ra* judge = v.judge(codes, i, t);
+        if (judge == nullptr) {
+          out.reject(i);
+          return true;
+        }
+        Ra& D = *judge;
         DigitSink sink{D.digits};
         TextFacts facts;
         bool whole = read_ascii(bytes, NulEnd{}, sink, facts);
@@ -86,49 +144,78 @@ class Validation {
         return true;
       }
       void encoded(R_xlen_t i, SEXP element) {
-        Ra& D = v.docs_[0];
+        Ra& D = *v.judge(codes, i, 0);
         TextFacts facts;
         D.count = charxp2arrayint(element, D.digits, &facts, v.utf8_);
         out.put(i, judge_decoded(D, facts, v.strict_), D);
       }
     };
-    for_texts(x, n, setting_, Texts{*this, out});
+    for_texts(x, n, setting_, Texts{*this, out, codes});
   }
 
   // A factor is judged through its levels, each once; the elements then take
   // their level's outcome. A missing or impossible code is a missing value.
-  void factor(SEXP x, R_xlen_t n, const Verdicts& out) {
+  // By a state column a level's outcome depends on the element's state: the
+  // elements are read as the texts of their levels (a vector of the levels'
+  // strings, none made anew).
+  void factor(SEXP x, R_xlen_t n, const Verdicts& out, const StateCodes* codes = nullptr) {
     SEXP levels = Rf_getAttrib(x, R_LevelsSymbol);
     if (TYPEOF(x) != INTSXP || TYPEOF(levels) != STRSXP) {
       for (R_xlen_t i = 0; i < n; ++i) out.reject(i);
       return;
     }
     R_xlen_t nlevels = XLENGTH(levels);
+    FactorCodes level(x, nlevels);
+    if (codes != nullptr) {
+      Rcpp::Shield<SEXP> labels(Rf_allocVector(STRSXP, n));
+      for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+        level.prepare(begin, end);
+        for (R_xlen_t i = begin; i < end; ++i) {
+          int64_t k = level.at(i);
+          SET_STRING_ELT(labels, i, k < 0 ? NA_STRING : STRING_ELT(levels, R_xlen_t(k)));
+        }
+      });
+      texts(labels, n, out, codes);
+      return;
+    }
     ValueVerdicts values(nlevels);
     Verdicts of_levels = values.verdicts();
     texts(levels, nlevels, of_levels);
-    FactorCodes codes(x, nlevels);
-    through_values(n, setting_, codes, [&](R_xlen_t i, int64_t k) { out.take(i, of_levels, k); });
+    through_values(n, setting_, level, [&](R_xlen_t i, int64_t k) { out.take(i, of_levels, k); });
   }
 
   template <class T>
-  void numbers(SEXP x, R_xlen_t n, const Verdicts& out) {
+  void numbers(SEXP x, R_xlen_t n, const Verdicts& out, const StateCodes* codes = nullptr) {
     RCells<T> cells(x);
     int threads = threads_for(n, setting_);
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       cells.prepare(begin, end);
       parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
-        Ra& D = docs_[t];
-        out.put(i, judge_number(D, cells.at(i)), D);
+        Ra* D = judge(codes, i, t);
+        if (D == nullptr) return out.reject(i);
+        out.put(i, judge_number(*D, cells.at(i)), *D);
       });
     });
   }
 
   // A column of an Arrow array; a dictionary is judged through its values,
-  // each once, like a factor.
-  void column(const ArrowColumn& c, const Verdicts& out) {
+  // each once, like a factor (by a state column, each element through the
+  // value it points at).
+  void column(const ArrowColumn& c, const Verdicts& out, const StateCodes* codes = nullptr) {
     if (c.length == 0) return;
     int threads = threads_for(R_xlen_t(c.length), setting_);
+    if (c.form == ArrowForm::dictionary && codes != nullptr) {
+      const ArrowColumn& values = c.dictionary[0];
+      for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
+        parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+          ArrowJudge element{judge(codes, i, t), out, i, strict_};
+          int64_t k = c.valid(i) ? c.index(i) : -1;
+          if (k < 0) return element.missing();
+          visit_element(values, k, element);
+        });
+      });
+      return;
+    }
     if (c.form == ArrowForm::dictionary) {
       ValueVerdicts values(R_xlen_t(c.dictionary[0].length));
       Verdicts of_values = values.verdicts();
@@ -140,7 +227,7 @@ class Validation {
     }
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
       visit_elements(c, begin, end, threads, [&](R_xlen_t i, int t) {
-        return ArrowJudge{docs_[t], out, i, strict_};
+        return ArrowJudge{judge(codes, i, t), out, i, strict_};
       });
     });
   }
@@ -148,9 +235,17 @@ class Validation {
  private:
   int setting_;
   Documents docs_;
+  // By a state column: every state's object for thread 0, then thread 1...
+  std::vector<std::unique_ptr<Ra>> states_;
   bool utf8_;
   bool strict_;
 };
+
+[[noreturn]] void codes_mismatch(int64_t values, R_xlen_t codes) {
+  throw quintarel_error_uf(tfm::format(
+      _("`x` holds %s values and %s state codes: it must hold one state code for each value."),
+      values, int64_t(codes)));
+}
 
 }  // namespace
 
@@ -166,8 +261,112 @@ SEXP check_layout(SEXP x, int setting) {
   return Rf_allocVector(LGLSXP, 0);
 }
 
+namespace {
+
+// The row of ie_states, counted from 1, of a state written as its two
+// letters in any case, with spaces, tabs and line ends around them; 0 for
+// any other text.
+int state_code(const unsigned char* p) {
+  auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (blank(*p)) ++p;
+  char name[2];
+  for (char& c : name) {
+    unsigned char upper = *p & 0xDF;  // ASCII upper case, whatever the locale
+    if (upper < 'A' || upper > 'Z') return 0;
+    c = char(upper);
+    ++p;
+  }
+  while (blank(*p)) ++p;
+  if (*p != 0) return 0;
+  for (size_t k = 0; k < state_count; ++k) {
+    const char* uf = ie_states[k].name + 3;  // "ie_" and the state
+    if (name[0] == (uf[0] & 0xDF) && name[1] == (uf[1] & 0xDF)) return int(k) + 1;
+  }
+  return 0;
+}
+
+// The codes of a state column of texts, read on the threads; R's missing
+// string is no state.
+std::vector<int> state_codes_of(SEXP states, int setting) {
+  R_xlen_t n = XLENGTH(states);
+  std::vector<int> codes(static_cast<size_t>(n));
+  RStrings strings(states);
+  int threads = strings.threadable() ? threads_for(n, setting) : 1;
+  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+    strings.prepare(begin, end);
+    parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
+      codes[size_t(i)] = strings.missing(i) ? 0 : state_code(strings.bytes(i));
+    });
+  });
+  return codes;
+}
+
+}  // namespace
+
+namespace {
+
+bool is_state_column(SEXP x, const char* kind) {
+  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2) return false;
+  int type = TYPEOF(VECTOR_ELT(x, 1));
+  if (type != INTSXP && type != STRSXP) return false;
+  std::string name(kind);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "ie";
+}
+
+}  // namespace
+
+SEXP state_column_values(SEXP x, const char* kind) {
+  return is_state_column(x, kind) ? VECTOR_ELT(x, 0) : R_NilValue;
+}
+
+SEXP known_states(SEXP x, const char* kind, int setting) {
+  if (!is_state_column(x, kind)) return Rf_allocVector(LGLSXP, 0);
+  SEXP states = VECTOR_ELT(x, 1);
+  R_xlen_t n = XLENGTH(states);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(LGLSXP, n));
+  int* known = LOGICAL(out);
+  if (TYPEOF(states) == STRSXP) {
+    std::vector<int> codes = state_codes_of(states, setting);
+    for (R_xlen_t i = 0; i < n; ++i) known[i] = codes[size_t(i)] != 0;
+  } else {
+    RCells<int> codes(states);
+    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+      codes.prepare(begin, end);
+      for (R_xlen_t i = begin; i < end; ++i) {
+        int code = codes.at(i);
+        known[i] = code >= 1 && size_t(code) <= state_count;
+      }
+    });
+  }
+  return out;
+}
+
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
-  Validation validation(kind, strict, setting);
+  // By a state column: the values, and each one's state code, read whole
+  // once here (a compact sequence has no data pointer to read in place).
+  SEXP values = state_column_values(x, kind);
+  std::vector<int> code_copy;
+  StateCodes state_codes{nullptr};
+  R_xlen_t code_count = 0;
+  if (values != R_NilValue) {
+    SEXP codes = VECTOR_ELT(x, 1);
+    code_count = XLENGTH(codes);
+    if (TYPEOF(codes) == STRSXP) {
+      code_copy = state_codes_of(codes, setting);
+      state_codes.codes = code_copy.data();
+    } else {
+      state_codes.codes = static_cast<const int*>(DATAPTR_OR_NULL(codes));
+    }
+    if (state_codes.codes == nullptr) {
+      code_copy.resize(size_t(code_count));
+      INTEGER_GET_REGION(codes, 0, code_count, code_copy.data());
+      state_codes.codes = code_copy.data();
+    }
+    x = values;
+  }
+  const StateCodes* codes = values != R_NilValue ? &state_codes : nullptr;
+  Validation validation(kind, strict, setting, codes != nullptr);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {
     // A stream: each batch's verdicts are kept in a byte each until its end.
@@ -180,14 +379,21 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
     };
     std::vector<int> batch_res, batch_err;
     R_xlen_t n;
-    std::vector<Block> blocks = stream_blocks<
-        Block>(x, setting, &n, [&](const ArrowColumn& c, Block& block) {
-      batch_res.assign(size_t(c.length), 0);
-      batch_err.assign(with_status ? size_t(c.length) : 0, 0);
-      validation.column(c, Verdicts{batch_res.data(), with_status ? batch_err.data() : nullptr});
-      block.res.assign(batch_res.begin(), batch_res.end());
-      block.err.assign(batch_err.begin(), batch_err.end());
-    });
+    int64_t done = 0;
+    std::vector<Block> blocks =
+        stream_blocks<Block>(x, setting, &n, [&](const ArrowColumn& c, Block& block) {
+          if (codes != nullptr && done + c.length > code_count)
+            codes_mismatch(done + c.length, code_count);
+          StateCodes batch_codes = state_codes.from(done);
+          done += c.length;
+          batch_res.assign(size_t(c.length), 0);
+          batch_err.assign(with_status ? size_t(c.length) : 0, 0);
+          validation.column(c, Verdicts{batch_res.data(), with_status ? batch_err.data() : nullptr},
+                            codes != nullptr ? &batch_codes : nullptr);
+          block.res.assign(batch_res.begin(), batch_res.end());
+          block.err.assign(batch_err.begin(), batch_err.end());
+        });
+    if (codes != nullptr && n != code_count) codes_mismatch(n, code_count);
     Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
     Rcpp::Shield<SEXP> erros(with_status ? Rf_allocVector(INTSXP, n) : R_NilValue);
     int* res = LOGICAL(resultado);
@@ -201,6 +407,7 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
   }
 
   R_xlen_t n = arrow ? R_xlen_t(arrow_input_length(x)) : Rf_xlength(x);
+  if (codes != nullptr && n != code_count) codes_mismatch(n, code_count);
   // The status codes are kept only when asked for: the logical result alone
   // costs no more than its own vector.
   Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
@@ -208,17 +415,19 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
   Verdicts out{LOGICAL(resultado), with_status ? INTEGER(erros) : nullptr};
 
   if (is_factor(x)) {
-    validation.factor(x, n, out);
+    validation.factor(x, n, out, codes);
   } else if (TYPEOF(x) == STRSXP) {
-    validation.texts(x, n, out);
+    validation.texts(x, n, out, codes);
   } else if (TYPEOF(x) == REALSXP && is_bit64(x)) {
-    validation.numbers<int64_t>(x, n, out);
+    validation.numbers<int64_t>(x, n, out, codes);
   } else if (TYPEOF(x) == REALSXP) {
-    validation.numbers<double>(x, n, out);
+    validation.numbers<double>(x, n, out, codes);
   } else if (arrow) {
     for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
+      StateCodes column_codes = state_codes.from(start);
       validation.column(c,
-                        Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start});
+                        Verdicts{out.res + start, out.err == nullptr ? nullptr : out.err + start},
+                        codes != nullptr ? &column_codes : nullptr);
     });
   } else {
     // Not a form of document values: every element is rejected unread.

@@ -9,7 +9,24 @@
 // R's NULL without status codes. Read `strict`ly, a text with fewer values
 // than the kind is no document instead of being widened with zeros.
 // `setting` is the call's setting of doc_threads().
+//
+// An Inscrição Estadual read by a state column is the kind name "ie" with
+// `x` a list of two: the values, in any form above, and each value's state,
+// either an integer vector of its row of the states' table counted from 1
+// (NA or any other code: no state) or a character vector of the states'
+// abbreviations, in any case and with blanks around them (any other text
+// or NA: no state). A value of no state is rejected unread. Every value is
+// judged by its own state's rule, in one pass.
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting);
+
+// The values of such a list with the kind name "ie" (in any case); R's NULL
+// for any other input.
+SEXP state_column_values(SEXP x, const char* kind);
+
+// Which elements of such a list's state column name a state, as a logical
+// vector of its length (read on the threads of `setting`), for the one
+// warning about the others; an empty logical vector for any other input.
+SEXP known_states(SEXP x, const char* kind, int setting);
 
 // The checks that validate_vector() makes of an Arrow input before it reads
 // any value, and in the same order (every array, every chunk of a vctr and

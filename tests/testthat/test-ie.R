@@ -220,3 +220,131 @@ test_that("a `uf` of another length than `x`, or none for doc_gerar(), says what
   expect_error(doc_gerar(2, "ie", uf = "São Paulo"), class = "quintarel_error_uf")
   expect_identical(nchar(doc_gerar(2, "ie", uf = "sp ")), c(12L, 12L))
 })
+
+# Values of every state, valid and with a changed digit, mixed with values
+# of no state, in a random state column; `n` of them.
+state_column_fixture <- function(n, seed) {
+  set.seed(seed)
+  uf <- quintarel:::ie_states$uf
+  states <- sample(uf, n, replace = TRUE)
+  values <- character(n)
+  for (s in uf) {
+    k <- which(states == s)
+    g <- doc_gerar(length(k), "ie", uf = s)
+    change <- runif(length(k)) < 0.4
+    at <- nchar(g) - sample.int(8L, length(k), replace = TRUE) + 1L
+    changed <- as.character((as.integer(substr(g, at, at)) + 1L) %% 10L)
+    values[k] <- ifelse(change, paste0(substr(g, 1L, at - 1L), changed, substring(g, at + 1L)), g)
+  }
+  values[sample.int(n, n %/% 20L)] <- "12345678"
+  values[sample.int(n, n %/% 50L)] <- NA
+  list(values = values, states = states)
+}
+
+test_that("by a state column each value gets its own state's answer, in every form", {
+  f <- state_column_fixture(12000, 31)
+  uf <- quintarel:::ie_states$uf
+  digits <- gsub("[^0-9]", "", f$values)
+  numbers <- ifelse(is.na(digits) | !nzchar(digits), NA, digits)
+  forms <- list(
+    text = list(r = f$values, x = list(r = function() f$values)),
+    factor = list(r = factor(f$values), x = list(r = function() factor(f$values))),
+    double = list(r = as.numeric(numbers), x = list(r = function() as.numeric(numbers))),
+    integer64 = list(r = bit64::as.integer64(numbers),
+                     x = list(r = function() bit64::as.integer64(numbers)))
+  )
+  forms$text$x <- c(forms$text$x, arrow_forms(f$values, nanoarrow::as_nanoarrow_array))
+  forms$text$x$string_view <- function() {
+    nanoarrow::as_nanoarrow_array(f$values, schema = nanoarrow::na_string_view())
+  }
+  forms$factor$x$dictionary <- function() dictionary_array(f$values)
+  forms$double$x <- c(forms$double$x, arrow_forms(as.numeric(numbers), double_array))
+  forms$integer64$x$int64 <- function() nanoarrow::as_nanoarrow_array(bit64::as.integer64(numbers))
+  for (form in names(forms)) {
+    r <- forms[[form]]$r
+    want <- integer(length(r))
+    for (s in uf) want[f$states == s] <- doc_diagnosticar(r[f$states == s], "ie", uf = s)$erros
+    for (input in names(forms[[form]]$x)) {
+      make <- forms[[form]]$x[[input]]
+      label <- paste(form, input)
+      for (threads in c(1, 4)) {
+        got <- with_threads(threads, doc_diagnosticar(make(), "ie", uf = f$states))
+        expect_identical(got$erros, want, label = paste(label, threads))
+        expect_identical(with_threads(threads, doc_validar(make(), "ie", uf = f$states)),
+                         want == 0L, label = paste(label, threads))
+      }
+    }
+  }
+  # The diagnosis keeps the values as given.
+  expect_identical(doc_diagnosticar(f$values, "ie", uf = f$states)$dado, f$values)
+  expect_s3_class(doc_diagnosticar(forms$factor$r, "ie", uf = f$states)$dado, "factor")
+})
+
+test_that("Arrow input by a state column: unknown states give no answer and warn once", {
+  x <- c(a = "110.042.490.114", b = "110.042.490.114", c = "062.307.904/0081", d = "1234567-48")
+  uf <- c("SP", NA, "xx", "ba")
+  want <- suppressWarnings(doc_diagnosticar(x, "ie", uf = uf))
+  expect_identical(want$erros, c(0L, 3L, 3L, 0L))
+  for (input in list(nanoarrow::as_nanoarrow_array(unname(x)),
+                     random_stream(unname(x), nanoarrow::as_nanoarrow_array))) {
+    expect_warning(got <- doc_validar(input, "ie", uf = uf), class = "quintarel_warning_uf")
+    expect_identical(got, unname(want$resultado))
+  }
+  expect_warning(got <- doc_diagnosticar(nanoarrow::as_nanoarrow_array(unname(x)), "ie", uf = uf),
+                 class = "quintarel_warning_uf")
+  expect_identical(got$erros, want$erros)
+  expect_s3_class(got$dado, "nanoarrow_vctr")
+  # One state for a stream of record batches, read batch by batch by its column.
+  batches <- random_stream(unname(x), function(v) record_batch(nanoarrow::as_nanoarrow_array(v)))
+  expect_identical(doc_validar(batches, "ie", uf = "SP", coluna = "v"), c(TRUE, TRUE, FALSE, FALSE))
+  batches <- random_stream(unname(x), function(v) record_batch(nanoarrow::as_nanoarrow_array(v)))
+  expect_identical(doc_validar(batches, "ie", uf = c("SP", "SP", "MG", "BA"), coluna = "v"),
+                   rep(TRUE, 4L))
+  expect_error(doc_validar(nanoarrow::as_nanoarrow_array(unname(x)), "ie", uf = c("SP", "MG")),
+               class = "quintarel_error_uf")
+})
+
+test_that("the routine reads a state column beside the values, as long as they are", {
+  valida_ra <- quintarel:::valida_ra
+  x <- c("110042490114", "0623079040081", "1234567-48", "1234567-48")
+  codes <- match(c("SP", "MG", "BA", NA), quintarel:::ie_states$uf)
+  out <- valida_ra(list(x, codes), "ie", TRUE)
+  expect_identical(out$dado, x)
+  expect_identical(out$erros, c(0L, 0L, 0L, 3L))
+  expect_identical(valida_ra(list(x, c(codes[1:3], 99L)), "IE", FALSE), c(TRUE, TRUE, TRUE, FALSE))
+  expect_error(valida_ra(list(x, codes[1:3]), "ie", FALSE), class = "quintarel_error_uf")
+  stream <- random_stream(x, nanoarrow::as_nanoarrow_array)
+  expect_error(valida_ra(list(stream, c(codes, 1L)), "ie", FALSE), class = "quintarel_error_uf")
+  # A state column of texts is read as the R functions read `uf`.
+  texts <- c("SP", "sp", " mG\t", "\nba\r", "S P", "SPX", "S\u00e3o Paulo", "", NA, "\vSP",
+             "xx", "Rj ", "to", "TO\n\n")
+  codes <- quintarel:::state_codes(texts)
+  values <- vapply(seq_along(texts), function(k) {
+    doc_gerar(1, "ie", uf = if (is.na(codes[k])) "SP" else quintarel:::ie_states$uf[[codes[k]]])
+  }, "")
+  expect_identical(valida_ra(list(values, texts), "ie", TRUE)$erros,
+                   ifelse(is.na(codes), 3L, 0L))
+  # The reading option "states" tells which elements name a state, for the warning.
+  expect_identical(valida_ra(list(NULL, texts), c("ie", "states"), FALSE), !is.na(codes))
+  expect_identical(valida_ra(list(NULL, c(codes, 0L)), c("ie", "states"), FALSE),
+                   c(!is.na(codes), FALSE))
+  # Any other kind name reads a list as no values at all, as it always did.
+  expect_identical(valida_ra(list(x, codes), "cpf", FALSE), c(FALSE, FALSE))
+})
+
+test_that("Arrow IE input is read from its buffers, without R values", {
+  skip_if_not(capabilities("profmem"), "R was built without memory profiling")
+  n <- 1e5
+  f <- state_column_fixture(n, 8)
+  a <- nanoarrow::as_nanoarrow_array(f$values)
+  one <- r_allocation(function() doc_validar(a, "ie", uf = "SP"))
+  expect_lt(one, 4 * n + 5e4)
+  # By a state column, besides the states' codes, only the result: no R
+  # value of the input.
+  states <- f$states
+  codes <- r_allocation(function() suppressWarnings(quintarel:::check_ie_uf(states, n, NULL)))
+  validar <- r_allocation(function() suppressWarnings(doc_validar(a, "ie", uf = states)))
+  diagnosticar <- r_allocation(function() suppressWarnings(doc_diagnosticar(a, "ie", uf = states)))
+  expect_lt(validar - codes, 4 * n + 5e4)
+  expect_lt(diagnosticar - codes, 8 * n + 5e4)
+})
