@@ -112,32 +112,8 @@ NULL
 # ("ie_sp"). The validation routine reads a state column itself, each
 # value by its own state's rule in one pass; the text functions group the
 # elements of `x` by their state and hand each group to the routines once.
-
-# The states, their reading size in the routines and the usual masks of
-# their forms (several when a state has forms of different lengths; the
-# canonical text's length picks one). A state without a published mask is
-# written in bare digits.
-ie_states <- data.frame(
-  uf = c("AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-         "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"),
-  size = c(13L, 9L, 9L, 9L, 9L, 9L, 13L, 9L, 9L, 9L, 11L, 9L, 13L, 9L, 9L, 10L, 9L, 9L, 8L,
-           10L, 10L, 14L, 9L, 9L, 13L, 9L, 11L),
-  mask = c("00.000.000/000-00", "000000000", "000000000", "000000000", "0000000-00",
-           "000000000", "00000000000-00", "000000000", "00.000.000-0", "000000000",
-           "0000000000-0", "000000000", "000.000.000/0000", "00-000000-0", "000000000",
-           "000.00000-00", "0000000-00", "00.000.000-0", "00.000.00-0",
-           "00.000.000-0|00.0.000.000-0", "000/0000000", "000.00000-0|0000000000000-0",
-           "00000000-0",
-           "000.000.000", "000.000.000.000|P-00000000.0/000", "00000000-0",
-           "000000000|00 00 000000 0"),
-  # The base (the values without the check digits) and the prefix that
-  # doc_gerar() gives every base drawn for the state.
-  base = c(11L, 8L, 8L, 8L, 7L, 8L, 11L, 8L, 8L, 8L, 10L, 8L, 11L, 8L, 8L, 8L, 7L, 8L, 7L, 9L,
-           9L, 13L, 8L, 8L, 11L, 8L, 10L),
-  prefix = c("01", "24", "03", "", "", "", "07", "", "10", "12", "", "28", "", "15", "", "",
-             "", "", "", "20", "", "", "24", "", "0", "", "2902"),
-  stringsAsFactors = FALSE
-)
+# The states' facts, `ie_states`, are written from tools/ie-states.tsv into
+# R/kinds-table.R.
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
 # all, or one per element. A single unknown state is an error, and so is a
