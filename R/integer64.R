@@ -58,7 +58,10 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   if (is.factor(y)) y <- as.character(y)
   short <- NULL
   if (estrito && is.character(y)) {
-    short <- which(!is.na(y) & nchar(value_text(y), type = "bytes") < kind_size[[tipo]])
+    # Read strictly, a text with fewer values than the kind is no number:
+    # the routines say which texts are documents read so.
+    read <- valida_ra(y, c(tipo, "canonical", "strict"), FALSE)$valid
+    short <- which(!is.na(y) & !read)
   }
   out <- if (is.double(y)) doubles_integer64(y) else converter_ra_(document_numbers(y))
   if (length(short) > 0L) out[short] <- NA

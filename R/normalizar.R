@@ -76,11 +76,6 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
 }
 
-# The ASCII digits and letters of each text, byte by byte, which the strict
-# reading of doc_integer64() counts (R/integer64.R); the text functions
-# leave every reading to the routines.
-value_text <- function(x) gsub("[^0-9A-Za-z]", "", x, perl = TRUE, useBytes = TRUE)
-
 # The canonical texts of Inscrições Estaduais (or, `masked`, their usual
 # masks), state by state: the routines write them as they write every
 # kind's. Arrow input of one state is answered as every kind's; of a
