@@ -112,8 +112,8 @@ NULL
 # ("ie_sp"). The validation routine reads a state column itself, each
 # value by its own state's rule in one pass; the text functions group the
 # elements of `x` by their state and hand each group to the routines once.
-# The states' facts, `ie_states`, are written from tools/ie-states.tsv into
-# R/kinds-table.R.
+# The states' facts, `ie_states`, are generated with the other kinds' facts
+# from the states' table in tools/.
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
 # all, or one per element. A single unknown state is an error, and so is a
