@@ -237,14 +237,17 @@ ie_kind <- function(state) paste0("ie_", tolower(state))
 # one state's row of `ie_states`, or a state column, which the routine
 # reads itself, on its threads (a factor as its levels' rows, matched here
 # once each). The errors and the one warning of check_ie_uf(); the
-# routine's reading option "states" tells which texts name no state.
+# routine's reading option "states" reads a column of texts into state
+# codes, 0 for a text that names no state, and the codes are what the
+# validation then reads, so that the texts are read once.
 ie_routine_states <- function(uf, n, call) {
   if (!is.character(uf) || length(uf) != n || n == 1L) {
     return(check_ie_uf(uf, n, call))
   }
-  bad <- which(!valida_ra(list(NULL, uf), c("ie", "states"), FALSE))
+  codes <- valida_ra(list(NULL, uf), c("ie", "states"), FALSE)
+  bad <- which(codes == 0L)
   if (length(bad) > 0L) warn_unknown_states(uf, bad, call)
-  uf
+  codes
 }
 
 # The routine's answer for IE values `y` (R values, or Arrow input that it

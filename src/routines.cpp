@@ -113,7 +113,7 @@ SEXP valida_ra(SEXP x, SEXP tipo, SEXP retorna_df) {
   // The R functions that only need an Arrow input's layout checked, before
   // they read it their own way, get an empty logical vector.
   if (reading_option(tipo, "layout")) return check_layout(dado, setting);
-  // "states": which elements of a state column name a state.
+  // "states": the state code of each element of a state column.
   if (reading_option(tipo, "states")) return known_states(x, kind, setting);
   // The text answers: see writer.h for their options and their block.
   WriteOptions answers = write_options(tipo);

@@ -3,6 +3,7 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -263,10 +264,28 @@ SEXP check_layout(SEXP x, int setting) {
 
 namespace {
 
+// The row of ie_states, counted from 1, of every pair of upper-case
+// letters (0 for a pair that names no state), made once: a state column
+// repeats a few names millions of times, and one look-up is cheaper than
+// comparing each text with the 27 names.
+using StateRows = std::array<uint8_t, 26 * 26>;
+
+const StateRows& state_rows() {
+  static const StateRows rows = [] {
+    StateRows r{};
+    for (size_t k = 0; k < state_count; ++k) {
+      const char* uf = ie_states[k].name + 3;  // "ie_" and the state
+      r[size_t((uf[0] & 0xDF) - 'A') * 26 + size_t((uf[1] & 0xDF) - 'A')] = uint8_t(k + 1);
+    }
+    return r;
+  }();
+  return rows;
+}
+
 // The row of ie_states, counted from 1, of a state written as its two
 // letters in any case, with spaces, tabs and line ends around them; 0 for
 // any other text.
-int state_code(const unsigned char* p) {
+int state_code(const unsigned char* p, const StateRows& rows) {
   auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (blank(*p)) ++p;
   char name[2];
@@ -278,11 +297,7 @@ int state_code(const unsigned char* p) {
   }
   while (blank(*p)) ++p;
   if (*p != 0) return 0;
-  for (size_t k = 0; k < state_count; ++k) {
-    const char* uf = ie_states[k].name + 3;  // "ie_" and the state
-    if (name[0] == (uf[0] & 0xDF) && name[1] == (uf[1] & 0xDF)) return int(k) + 1;
-  }
-  return 0;
+  return rows[size_t(name[0] - 'A') * 26 + size_t(name[1] - 'A')];
 }
 
 // The codes of a state column of texts, read on the threads; R's missing
@@ -292,10 +307,11 @@ std::vector<int> state_codes_of(SEXP states, int setting) {
   std::vector<int> codes(static_cast<size_t>(n));
   RStrings strings(states);
   int threads = strings.threadable() ? threads_for(n, setting) : 1;
+  const StateRows& rows = state_rows();
   for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
     strings.prepare(begin, end);
     parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-      codes[size_t(i)] = strings.missing(i) ? 0 : state_code(strings.bytes(i));
+      codes[size_t(i)] = strings.missing(i) ? 0 : state_code(strings.bytes(i), rows);
     });
   });
   return codes;
@@ -321,21 +337,21 @@ SEXP state_column_values(SEXP x, const char* kind) {
 }
 
 SEXP known_states(SEXP x, const char* kind, int setting) {
-  if (!is_state_column(x, kind)) return Rf_allocVector(LGLSXP, 0);
+  if (!is_state_column(x, kind)) return Rf_allocVector(INTSXP, 0);
   SEXP states = VECTOR_ELT(x, 1);
   R_xlen_t n = XLENGTH(states);
-  Rcpp::Shield<SEXP> out(Rf_allocVector(LGLSXP, n));
-  int* known = LOGICAL(out);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(INTSXP, n));
+  int* known = INTEGER(out);
   if (TYPEOF(states) == STRSXP) {
     std::vector<int> codes = state_codes_of(states, setting);
-    for (R_xlen_t i = 0; i < n; ++i) known[i] = codes[size_t(i)] != 0;
+    std::copy(codes.begin(), codes.end(), known);
   } else {
     RCells<int> codes(states);
     for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
       codes.prepare(begin, end);
       for (R_xlen_t i = begin; i < end; ++i) {
         int code = codes.at(i);
-        known[i] = code >= 1 && size_t(code) <= state_count;
+        known[i] = code >= 1 && size_t(code) <= state_count ? code : 0;
       }
     });
   }

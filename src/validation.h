@@ -23,9 +23,11 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
 // for any other input.
 SEXP state_column_values(SEXP x, const char* kind);
 
-// Which elements of such a list's state column name a state, as a logical
-// vector of its length (read on the threads of `setting`), for the one
-// warning about the others; an empty logical vector for any other input.
+// The state of each element of such a list's state column, as its row of
+// ie_states counted from 1 and 0 where it names no state: an integer vector
+// of its length, read on the threads of `setting`, which tells R of the
+// elements to warn about and is then handed back as the column, read once;
+// an empty integer vector for any other input.
 SEXP known_states(SEXP x, const char* kind, int setting);
 
 // The checks that validate_vector() makes of an Arrow input before it reads

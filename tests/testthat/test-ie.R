@@ -324,10 +324,12 @@ test_that("the routine reads a state column beside the values, as long as they a
   }, "")
   expect_identical(valida_ra(list(values, texts), "ie", TRUE)$erros,
                    ifelse(is.na(codes), 3L, 0L))
-  # The reading option "states" tells which elements name a state, for the warning.
-  expect_identical(valida_ra(list(NULL, texts), c("ie", "states"), FALSE), !is.na(codes))
+  # The reading option "states" gives each element's state code, 0 where it
+  # names none, for the warning and for the validation to read once more.
+  known <- replace(codes, is.na(codes), 0L)
+  expect_identical(valida_ra(list(NULL, texts), c("ie", "states"), FALSE), known)
   expect_identical(valida_ra(list(NULL, c(codes, 0L)), c("ie", "states"), FALSE),
-                   c(!is.na(codes), FALSE))
+                   c(known, 0L))
   # Any other kind name reads a list as no values at all, as it always did.
   expect_identical(valida_ra(list(x, codes), "cpf", FALSE), c(FALSE, FALSE))
 })
