@@ -92,6 +92,22 @@ kind_table <- data.frame(
   stringsAsFactors = FALSE
 )
 
+# The fiscal keys (R/chave.R, R/boleto.R): the boleto is read in three
+# lengths, its barcode (44) canonical, and is drawn and written as a line in
+# R/boleto.R; the access key's letters are its emitter's CNPJ's.
+kind_table <- rbind(kind_table, data.frame(
+  name = c("chave_acesso", "cno", "nup", "municipio", "boleto"),
+  size = c(44L, 12L, 17L, 7L, 48L),
+  base = c(43L, 11L, 15L, 6L, NA),
+  mask = c(paste(rep("0000", 11L), collapse = " "), "00.000.00000/00",
+           "00000.000000/0000-00", "0000000", NA),
+  letters = c(TRUE, FALSE, FALSE, FALSE, FALSE),
+  personal = FALSE,
+  published = FALSE,
+  draw = c("chave", "number", "number", "municipio", "boleto"),
+  stringsAsFactors = FALSE
+))
+
 kinds <- kind_table$name
 kind_size <- structure(kind_table$size, names = kinds)
 kind_base_size <- structure(kind_table$base, names = kinds)
@@ -100,9 +116,9 @@ kind_draw <- structure(kind_table$draw, names = kinds)
 # The kinds that name a person and have a published mask.
 masked_kinds <- kinds[kind_table$published]
 
-# A kind name is plain ASCII letters, as long as the shortest to the
-# longest name.
-kind_name_pattern <- sprintf("^[A-Za-z]{%d,%d}$", min(nchar(kinds)), max(nchar(kinds)))
+# A kind name is plain ASCII letters (and the underscore of
+# "chave_acesso"), as long as the shortest to the longest name.
+kind_name_pattern <- sprintf("^[A-Za-z_]{%d,%d}$", min(nchar(kinds)), max(nchar(kinds)))
 
 # A mask as the width of each group of zeros and the separator after each
 # group but the last.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fiscal.h"
 #include "ie.h"
 
 namespace {
@@ -28,6 +29,12 @@ const KindRow kind_rows[] = {
     {"cnj", make<Cnj>}, {"caepf", make<Caepf>},
 };
 
+// The fiscal keys. The CNO keeps the CEI's number and rule.
+const KindRow fiscal_kind_rows[] = {
+    {"chave_acesso", make<ChaveAcesso>}, {"cno", make<Cei>},       {"nup", make<Nup>},
+    {"municipio", make<Municipio>},      {"boleto", make<Boleto>},
+};
+
 }  // namespace
 
 std::unique_ptr<Ra> factoryRa(const char* name) {
@@ -35,6 +42,8 @@ std::unique_ptr<Ra> factoryRa(const char* name) {
   std::string kind(name);
   for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const KindRow& row : kind_rows)
+    if (kind == row.name) return row.make();
+  for (const KindRow& row : fiscal_kind_rows)
     if (kind == row.name) return row.make();
   // Inscrição Estadual: one name per state, "ie_sp".
   for (const IeState& state : ie_states)

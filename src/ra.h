@@ -92,6 +92,10 @@ class Ra {
   // Whether the value held, `size` values long, can be one of this kind's
   // documents at all; one that cannot is rejected before any check.
   virtual bool admissible() const { return true; }
+  // The fewest values a text read strictly may hold: the kind's size, or,
+  // for a kind written in forms of several lengths (the boleto's barcode
+  // and lines), its shortest form.
+  virtual uint32_t shortest() const { return size; }
   // Leaves the base of the value held (`count` values, between the base's
   // length and the kind's size) in the first `base_length` slots: a
   // complete document loses its check digits.

@@ -32,7 +32,7 @@ bool all_equal(const int32_t* values, uint32_t n) {
 // own length is kept for the rules whose forms it tells apart.
 inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict, bool text = true) {
   if (facts.refused() || D.count > D.size || D.count < 2 ||
-      (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
+      (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.shortest()) ||
       all_equal(D.digits, D.count)) {
     D.status = rejected;
     return 0;

@@ -1,0 +1,149 @@
+# The fiscal keys: the DF-e access key, CNO, NUP, municipality code and
+# boleto. The vectors were cross-checked against other validators; those
+# whose reading is disputed (source "UNCERTAIN") get the reading chosen here
+# in a test of their own.
+
+fiscal_vectors <- local({
+  v <- utils::read.delim(test_path("fixtures", "kinds2-vectors.tsv"), colClasses = "character",
+                         quote = "", na.strings = character())
+  kind <- c(dfe_chave = "chave_acesso", cno = "cno", nup17 = "nup",
+            ibge_municipio = "municipio", boleto = "boleto", pix_chave = "pix")
+  v$tipo <- unname(kind[v$kind])
+  v$uncertain <- startsWith(v$source, "UNCERTAIN")
+  v
+})
+fiscal_kinds <- c("chave_acesso", "cno", "nup", "municipio", "boleto")
+
+test_that("every undisputed vector gets its verdict", {
+  for (k in fiscal_kinds) {
+    rows <- fiscal_vectors[fiscal_vectors$tipo == k & !fiscal_vectors$uncertain, ]
+    expect_gt(nrow(rows), 40L)
+    expect_identical(doc_validar(rows$value, k), as.logical(rows$valid), label = k)
+  }
+})
+
+test_that("the disputed readings are the ones the help pages give", {
+  cases <- data.frame(
+    tipo = c("chave_acesso", "chave_acesso", "chave_acesso", "chave_acesso", "chave_acesso",
+             "nup", "municipio", "municipio"),
+    x = c(
+      # Lower-case letters of an alphanumeric emitter read as upper case.
+      "251006kwa7yrpsbrxa45555366090103933206182932",
+      # An emission type outside its model's domain: CT-e 2, NF-e 8.
+      "35250390641936000194578553752973112619215021",
+      "22120873984090000176554373856582278207045677",
+      # An emitter whose own check digits fail: CNPJ, and 000 + CPF.
+      "12160206575093000179558486547861573836460040",
+      "12160200040750782228558486547861573836460046",
+      # A remainder of 0 gives the NUP digit 1, not 0.
+      "46886400516201609",
+      # Codes that follow the rule are valid, listed by IBGE or not.
+      "2201911", "5203963"
+    ),
+    status = c(0L, 3L, 3L, 3L, 3L, 1L, 0L, 0L)
+  )
+  expect_identical(doc_diagnosticar(cases$x[1:5], "chave_acesso")$erros, cases$status[1:5])
+  expect_identical(doc_diagnosticar(cases$x[6], "nup")$erros, cases$status[6])
+  expect_identical(doc_diagnosticar(cases$x[7:8], "municipio")$erros, cases$status[7:8])
+  expect_true(doc_validar("46886400516201617", "nup"))
+})
+
+test_that("status codes say which check failed, and what is no document", {
+  key <- "35170458716523000119550010000000121000123458"
+  with_key <- function(at, s) paste0(substr(key, 1L, at - 1L), s, substr(key, at + nchar(s), 44L))
+  line <- "00190000090114971860168524522114675860000102656"
+  with_line <- function(at, s) {
+    paste0(substr(line, 1L, at - 1L), s, substr(line, at + nchar(s), 47L))
+  }
+  collection <- "846100000005246100291102005460339004695895061080"
+  cases <- data.frame(
+    tipo = c(rep("chave_acesso", 8L), rep("nup", 4L), rep("municipio", 4L),
+             rep("boleto", 9L), "cno", "cno"),
+    x = c(
+      key, with_key(44L, "9"), with_key(1L, "99"), with_key(5L, "13"), with_key(21L, "59"),
+      with_key(35L, "0"), with_key(1L, "A"), with_key(19L, "1A"),
+      "23037.001462/2021-65", "23037.001462/2021-75", "23037.001462/2021-66",
+      "230370014622021650",
+      "5208707", "5208708", "3401403", "9999999",
+      line, with_line(10L, "8"), with_line(21L, "2"), with_line(32L, "5"), with_line(33L, "7"),
+      "00196758600001026560000001149718606852452211", collection,
+      substr(line, 1L, 46L), paste0(substr(collection, 1L, 2L), "5", substr(collection, 4L, 48L)),
+      "11.084.01680/62", "000000000000"
+    ),
+    status = c(0L, 1L, 3L, 3L, 3L, 3L, 3L, 3L, 0L, 1L, 2L, 3L, 0L, 1L, 3L, 3L, 0L, 1L, 1L, 1L,
+               2L, 0L, 0L, 3L, 3L, 0L, 3L)
+  )
+  for (k in unique(cases$tipo)) {
+    rows <- cases[cases$tipo == k, ]
+    d <- doc_diagnosticar(rows$x, k)
+    expect_identical(d$erros, rows$status, label = k)
+    expect_identical(d$resultado, rows$status == 0L, label = k)
+  }
+  # Read strictly, the boleto's three lengths are its forms, none short.
+  expect_identical(doc_validar(c(line, collection, substr(collection, 2L, 48L)), "boleto",
+                               estrito = TRUE), c(TRUE, TRUE, FALSE))
+  expect_identical(doc_validar(substr(key, 2L, 44L), "chave_acesso", estrito = TRUE), FALSE)
+})
+
+# Valid vectors of a kind, as bare texts.
+valid_vectors <- function(k) {
+  rows <- fiscal_vectors[fiscal_vectors$tipo == k & fiscal_vectors$valid == "TRUE" &
+                           !fiscal_vectors$uncertain, ]
+  gsub("[^0-9A-Za-z]", "", rows$value)
+}
+
+# `x` with position `p` (a vector, one per element) changed to another digit.
+change_digit <- function(x, p) {
+  old <- as.integer(substr(x, p, p))
+  new <- (old + sample.int(9L, length(x), TRUE)) %% 10L
+  paste0(substr(x, 1L, p - 1L), new, substr(x, p + 1L, nchar(x)))
+}
+
+test_that("a completed base validates; a changed check digit never does", {
+  set.seed(28)
+  n <- 400L
+  keys <- sample(valid_vectors("chave_acesso"), n, replace = TRUE)
+  # Series, number and numeric code drawn anew: the key's fields still hold.
+  for (p in c(23:34, 36:43)) keys <- change_digit(keys, rep(p, n))
+  bases <- list(
+    chave_acesso = substr(keys, 1L, 43L),
+    cno = sprintf("%011.0f", floor(stats::runif(n, 0, 1e11))),
+    nup = sprintf("%015.0f", floor(stats::runif(n, 0, 1e15))),
+    municipio = paste0(sample(c(11:17, 21:29, 31:33, 35, 41:43, 50:53), n, TRUE),
+                       sprintf("%04d", sample.int(10000L, n, TRUE) - 1L))
+  )
+  checks <- list(chave_acesso = 44L, cno = 12L, nup = 16:17, municipio = 7L)
+  for (k in names(bases)) {
+    full <- doc_completar(bases[[k]], k)
+    expect_true(all(doc_validar(full, k)), label = k)
+    expect_identical(substr(full, 1L, nchar(bases[[k]])), bases[[k]], label = k)
+    for (p in checks[[k]]) {
+      expect_false(any(doc_validar(change_digit(full, p), k)), label = paste(k, p))
+    }
+  }
+  # A boleto is issued whole; each of its check digits guards it.
+  boletos <- valid_vectors("boleto")
+  positions <- list(`44` = c(4L, 5L), `47` = c(10L, 21L, 32L, 33L), `48` = c(4L, 12L, 24L, 36L, 48L))
+  for (b in boletos) {
+    at <- positions[[as.character(nchar(b))]]
+    at <- at[if (nchar(b) == 44L) 1L + (substr(b, 1L, 1L) != "8") else TRUE]
+    for (p in at) {
+      expect_false(any(doc_validar(change_digit(rep(b, 9L), rep(p, 9L)), "boleto")),
+                   label = paste(b, p))
+    }
+  }
+  expect_identical(doc_completar(boletos[1:2], "boleto"), c(NA_character_, NA_character_))
+})
+
+test_that("the fiscal keys read Arrow and threads as R vectors on one thread", {
+  set.seed(30)
+  for (k in fiscal_kinds) {
+    v <- fiscal_vectors$value[fiscal_vectors$tipo == k]
+    x <- c(rep(v, 60L), change_digit(rep(valid_vectors(k), 40L), 3L), NA)
+    want <- with_threads(1, doc_diagnosticar(x, k))
+    expect_identical(with_threads(4, doc_diagnosticar(x, k)), want, label = k)
+    got <- doc_diagnosticar(nanoarrow::as_nanoarrow_array(x), k)
+    expect_identical(got$erros, want$erros, label = k)
+    expect_identical(doc_validar(factor(x), k), want$resultado, label = k)
+  }
+})
