@@ -580,7 +580,7 @@ byte_reading <- function(p) {
 # mask of its state, one width per state: its answer is made by `r_path`
 # over the R values, as R strings, and then written as an array.
 arrow_text_answer <- function(x, tipo, call, coluna, uf, column_block, r_path) {
-  if (tipo == "ie") {
+  if (tipo %in% c("ie", "boleto")) {
     out <- unname(r_path(arrow_as_vector(x, call, coluna)))
     # A completed number is written as its canonical text, as every other
     # kind's is: as.character() would write 8000000 as "8e+06".

@@ -76,6 +76,9 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   if (tipo == "ie") {
     s <- normalize(x, tipo, sys.call(), estrito, uf, coluna)
     out <- ie_format(s, check_ie_uf(uf, length(s), sys.call(), warn = FALSE))
+  } else if (tipo %in% c("boleto", "chave_acesso")) {
+    check_no_uf(uf, tipo, sys.call())
+    out <- fiscal_format(normalize(x, tipo, sys.call(), estrito, coluna = coluna), tipo)
   } else {
     check_no_uf(uf, tipo, sys.call())
     out <- apply_mask(normalize(x, tipo, sys.call(), estrito, coluna = coluna), kind_mask[[tipo]])

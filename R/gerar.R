@@ -78,8 +78,10 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
       "quintarel_error_alfanumerico", sys.call()
     )
   }
-  if (tipo == "ie") {
-    return(draw_ie_numbers(n, check_ie_state(uf, sys.call()), formatado, arrow))
+  # The kinds drawn field by field: an IE for its state, and the fiscal keys
+  # (R/chave.R, R/boleto.R).
+  if (kind_draw[[tipo]] %in% c("ie", "chave", "municipio", "boleto")) {
+    return(draw_fiscal(n, tipo, uf, alfanumerico, formatado, arrow, sys.call()))
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_base
   if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())
@@ -178,7 +180,7 @@ draw_of_state <- function(tipo, uf, call) {
   if (!tipo %in% c("cpf", "titulo")) {
     quintarel_abort(
       gettextf(
-        '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
+        '`uf` needs `tipo = "cpf"`, `"titulo"`, `"ie"`, `"chave_acesso"` or `"municipio"`, not "%s": only they name a state.', # nolint: line_length_linter.
         tipo
       ),
       "quintarel_error_uf", call

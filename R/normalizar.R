@@ -85,6 +85,8 @@ normalize <- function(x, tipo, call, estrito = FALSE, uf = NULL, coluna = NULL) 
   size <- kind_size[[tipo]]
   out <- if (tipo == "ie") {
     ie_normalize(y, check_ie_uf(uf, length(y), call))
+  } else if (tipo == "boleto") {
+    boleto_barcodes(y, estrito)
   } else if (inherits(y, "integer64")) {
     pad_digits(as.character(y), size)
   } else if (is.double(y)) {

@@ -97,7 +97,7 @@ class Completion {
           Ra& D = docs_[t];
           if (D.numbers_allowed() && fits_document(v, int32_t(base_length_))) {
             D.count = number2arrayint(v, D.digits, k_);
-            if (complete(D)) out = T(rebuild_number(D));
+            if (complete(D) && exact_number(v, rebuild_number(D))) out = T(rebuild_number(D));
             D.reset();
           }
         }

@@ -15,6 +15,17 @@ reference_kinds <- data.frame(
            "#######-##.####.#.##.####", "###.###.###/###-##"),
   stringsAsFactors = FALSE
 )
+# The fiscal keys: a boleto is read in three lengths (barcode 44, lines 47
+# and 48) and has no base.
+reference_kinds <- rbind(reference_kinds, data.frame(
+  name = c("chave_acesso", "cno", "nup", "municipio", "boleto"),
+  size = c(44L, 12L, 17L, 7L, 48L),
+  base = c(43L, 11L, 15L, 6L, NA),
+  checks = c("44", "12", "16:17", "7", ""),
+  mask = c(paste(rep("####", 11L), collapse = " "), "##.###.#####/##", "#####.######/####-##",
+           "#######", NA),
+  stringsAsFactors = FALSE
+))
 new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
 
 # Facts of the first five kinds: the length of the base that doc_completar()

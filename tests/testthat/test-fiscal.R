@@ -123,7 +123,8 @@ test_that("a completed base validates; a changed check digit never does", {
   }
   # A boleto is issued whole; each of its check digits guards it.
   boletos <- valid_vectors("boleto")
-  positions <- list(`44` = c(4L, 5L), `47` = c(10L, 21L, 32L, 33L), `48` = c(4L, 12L, 24L, 36L, 48L))
+  positions <- list(`44` = c(4L, 5L), `47` = c(10L, 21L, 32L, 33L),
+                    `48` = c(4L, 12L, 24L, 36L, 48L))
   for (b in boletos) {
     at <- positions[[as.character(nchar(b))]]
     at <- at[if (nchar(b) == 44L) 1L + (substr(b, 1L, 1L) != "8") else TRUE]
@@ -146,4 +147,160 @@ test_that("the fiscal keys read Arrow and threads as R vectors on one thread", {
     expect_identical(got$erros, want$erros, label = k)
     expect_identical(doc_validar(factor(x), k), want$resultado, label = k)
   }
+})
+
+# The decomposition the vectors give for their valid lines, as a list of
+# named fields per line.
+vector_parts <- function(rows) {
+  lapply(strsplit(rows$parts, ";", fixed = TRUE), function(p) {
+    kv <- strsplit(p, "=", fixed = TRUE)
+    structure(vapply(kv, function(x) x[2L], ""), names = vapply(kv, function(x) x[1L], ""))
+  })
+}
+
+test_that("a boleto's line and barcode are written as each other", {
+  rows <- fiscal_vectors[fiscal_vectors$tipo == "boleto" & fiscal_vectors$valid == "TRUE", ]
+  parts <- vector_parts(rows)
+  barras <- vapply(parts, function(p) if ("barras" %in% names(p)) p[["barras"]] else "", "")
+  barras[!nzchar(barras)] <- rows$value[!nzchar(barras)]
+  expect_identical(doc_normalizar(rows$value, "boleto"), barras)
+  line <- grepl("linha", rows$variant)
+  linha <- gsub("[^0-9]", "", rows$value)
+  linha[!line] <- vapply(parts[!line], `[[`, "", "linha")
+  formatted <- doc_formatar(rows$value, "boleto")
+  expect_identical(gsub("[^0-9]", "", formatted), linha)
+  expect_identical(doc_normalizar(formatted, "boleto"), barras)
+  # The usual dots and spaces of each form.
+  shape <- unique(gsub("[0-9]", "#", formatted))
+  expect_setequal(shape, c("#####.##### #####.###### #####.###### # ##############",
+                           "###########-# ###########-# ###########-# ###########-#"))
+  # No line is made of a value that is no boleto; a wrong digit is still written.
+  expect_identical(doc_formatar(c("123", NA, "85650000709691424170149198947321907345256411150"),
+                                "boleto"), rep(NA_character_, 3L))
+  expect_identical(doc_normalizar("10498086148550062384976338177454113550063136457", "boleto"),
+                   "10491135500631364578086185500623847633817745")
+})
+
+test_that("doc_boleto_partes() reads the fields, the due date in the nearer cycle", {
+  rows <- fiscal_vectors[fiscal_vectors$tipo == "boleto" & fiscal_vectors$valid == "TRUE", ]
+  parts <- vector_parts(rows)
+  for (ref in c("2010-01-01", "2040-01-01")) {
+    p <- doc_boleto_partes(rows$value, referencia = as.Date(ref))
+    bank <- startsWith(rows$variant, "bancario")
+    expect_identical(p$tipo, ifelse(bank, "bancario", "arrecadacao"))
+    expect_identical(p$banco[bank], vapply(parts[bank], `[[`, "", "banco"))
+    expect_identical(p$segmento[!bank], vapply(parts[!bank], `[[`, "", "segmento"))
+    expect_equal(p$valor, as.numeric(vapply(parts, `[[`, "", "valor")))
+    due <- vapply(parts[bank], `[[`, "", if (ref == "2010-01-01") "venc1997" else "venc2025")
+    expect_identical(format(p$vencimento[bank]), ifelse(due == "none", NA_character_, due))
+    expect_true(all(is.na(p$vencimento[!bank])))
+  }
+  p <- doc_boleto_partes(c("10498086148550062384976338177454113550063136457", NA, "x"))
+  expect_true(all(is.na(unlist(p))))
+  expect_identical(dim(p), c(3L, 8L))
+  expect_error(doc_boleto_partes("1", referencia = "2025-01-01"),
+               class = "quintarel_error_referencia")
+  expect_snapshot(error = TRUE, doc_boleto_partes("1", referencia = NA))
+})
+
+test_that("doc_chave_partes() gives the fields of every key, and whether its emitter holds", {
+  rows <- fiscal_vectors[fiscal_vectors$tipo == "chave_acesso" & fiscal_vectors$valid == "TRUE" &
+                           !fiscal_vectors$uncertain, ]
+  parts <- vector_parts(rows)
+  got <- doc_chave_partes(rows$value)
+  field <- function(name) vapply(parts, `[[`, "", name)
+  expect_identical(got$codigo_uf, field("cUF"))
+  expect_identical(sprintf("%02d%02d", got$ano %% 100L, got$mes), field("AAMM"))
+  expect_identical(got$emitente, toupper(field("emit")))
+  expect_identical(got$emitente_tipo, tolower(field("emitType")))
+  expect_identical(got$modelo, field("mod"))
+  expect_identical(got$serie, field("serie"))
+  expect_identical(got$numero, field("nNF"))
+  expect_identical(got$tipo_emissao, as.integer(field("tpEmis")))
+  expect_identical(got$codigo, field("cNF"))
+  expect_identical(got$dv, field("cDV"))
+  expect_true(all(got$emitente_valido))
+  expect_identical(got$uf[1:2], c("SP", "AM"))
+  # A key whose emitter fails its own digits has its row, and is no valid key.
+  x <- c("12160206575093000179558486547861573836460040",
+         "12160200040750782228558486547861573836460046",
+         "35170458716523000119550010000000121000123459",
+         "99170458716523000119550010000000121000123458", NA)
+  got <- doc_chave_partes(x)
+  expect_identical(got$emitente_valido, c(FALSE, FALSE, NA, NA, NA))
+  expect_identical(got$emitente_tipo, c("cnpj", "cpf", NA, NA, NA))
+  expect_identical(doc_chave_partes(nanoarrow::as_nanoarrow_array(x)), got)
+  # Over many keys: a row with a valid emitter is exactly a valid key.
+  set.seed(44)
+  keys <- c(doc_gerar(300, "chave_acesso"), change_digit(doc_gerar(300, "chave_acesso"),
+                                                         sample(c(1:6, 19:44), 300, TRUE)))
+  got <- doc_chave_partes(keys)
+  expect_identical(!is.na(got$emitente_valido) & got$emitente_valido,
+                   doc_validar(keys, "chave_acesso"))
+})
+
+test_that("doc_pix_tipo() tells the type of each key as the directory stores it", {
+  rows <- fiscal_vectors[fiscal_vectors$tipo == "pix", ]
+  type <- c(cpf = "cpf", cnpj = "cnpj", phone = "telefone", email = "email", evp = "aleatoria")
+  want <- ifelse(rows$valid == "TRUE", type[sub("type=", "", rows$parts)], NA_character_)
+  expect_identical(doc_pix_tipo(rows$value), unname(want))
+  expect_identical(doc_pix_tipo(c(a = "12ABC34501DE35", b = "12abc34501de35", c = NA)),
+                   c(a = "cnpj", b = NA, c = NA))
+  expect_identical(doc_pix_tipo(factor("+5511987654321")), "telefone")
+  expect_error(doc_pix_tipo(52998224725), class = "quintarel_error_x")
+})
+
+test_that("generated keys, codes and boletos validate, for the state asked", {
+  set.seed(9)
+  for (k in fiscal_kinds) {
+    g <- doc_gerar(200, k)
+    f <- doc_gerar(50, k, formatado = TRUE)
+    expect_true(all(doc_validar(c(g, f), k)), label = k)
+    expect_identical(doc_normalizar(doc_formatar(g, k), k), g, label = k)
+    a <- doc_gerar(5, k, arrow = TRUE)
+    expect_true(all(doc_validar(a, k)), label = k)
+  }
+  keys <- doc_gerar(300, "chave_acesso", uf = "ba")
+  p <- doc_chave_partes(keys)
+  expect_identical(unique(p$uf), "BA")
+  expect_setequal(p$emitente_tipo, c("cnpj", "cpf"))
+  expect_setequal(p$modelo_nome, c("NF-e", "NFC-e", "CT-e", "CT-e OS", "GTV-e", "MDF-e", "BP-e",
+                                   "NF3e", "NFCom"))
+  alpha <- doc_chave_partes(doc_gerar(50, "chave_acesso", alfanumerico = TRUE))
+  expect_true(all(grepl("[A-Z]", alpha$emitente)))
+  expect_identical(unique(substr(doc_gerar(50, "municipio", uf = "RJ"), 1L, 2L)), "33")
+  b <- doc_boleto_partes(doc_gerar(200, "boleto"))
+  expect_setequal(b$tipo, c("bancario", "arrecadacao"))
+  expect_error(doc_gerar(1, "boleto", uf = "SP"), class = "quintarel_error_uf")
+  expect_error(doc_gerar(1, "nup", uf = "SP"), class = "quintarel_error_uf")
+  expect_error(doc_gerar(1, "municipio", alfanumerico = TRUE),
+               class = "quintarel_error_alfanumerico")
+})
+
+test_that("the short fiscal codes convert to integer64; keys and boletos have no number form", {
+  expect_identical(doc_integer64(c("11.084.01680/62", "23037.001462/2021-65", "5208707"), "nup"),
+                   bit64::as.integer64(c("110840168062", "23037001462202165", "5208707")))
+  expect_true(doc_validar(110840168062, "cno"))
+  expect_true(doc_validar(5208707, "municipio"))
+  # A NUP's 17 digits are exact in integer64; a double beyond 2^53 may have
+  # lost its last digits, and is no NUP.
+  expect_identical(doc_validar(bit64::as.integer64("23037001462202165"), "nup"), TRUE)
+  expect_identical(doc_diagnosticar(23037001462202165, "nup")$erros, 3L)
+  expect_identical(doc_completar(230370014622021, "nup"), NA_real_)
+  expect_identical(doc_completar(bit64::as.integer64("230370014622021"), "nup"),
+                   bit64::as.integer64("23037001462202165"))
+  small <- doc_completar(c(2303700146220, 5), "nup")
+  expect_true(all(doc_validar(small, "nup")))
+  expect_identical(doc_completar(520870, "municipio"), 5208707)
+  for (k in c("chave_acesso", "boleto")) {
+    x <- fiscal_vectors$value[fiscal_vectors$tipo == k][1:3]
+    expect_identical(doc_integer64(x, k), bit64::as.integer64(rep(NA, 3L)), label = k)
+    expect_identical(doc_diagnosticar(4e15, k)$erros, 3L, label = k)
+  }
+  expect_identical(
+    doc_identificar(c("35170458716523000119550010000000121000123458",
+                      "00196758600001026560000001149718606852452211", "5208707", "11.084.01680/62"),
+                    c("chave_acesso", "boleto", "municipio", "cno")),
+    c("chave_acesso", "boleto", "municipio", "cno")
+  )
 })
