@@ -578,9 +578,11 @@ byte_reading <- function(p) {
 
 # A text function's answer to Arrow input. An Inscrição Estadual has the
 # mask of its state, one width per state: its answer is made by `r_path`
-# over the R values, as R strings, and then written as an array.
+# over the R values, as R strings, and then written as an array. So is a
+# boleto's, whose line is read as its barcode, and a NUP's, whose 17 digits
+# the number blocks below (doubles of up to 15 digits) do not hold.
 arrow_text_answer <- function(x, tipo, call, coluna, uf, column_block, r_path) {
-  if (tipo %in% c("ie", "boleto")) {
+  if (tipo %in% c("ie", "boleto", "nup")) {
     out <- unname(r_path(arrow_as_vector(x, call, coluna)))
     # A completed number is written as its canonical text, as every other
     # kind's is: as.character() would write 8000000 as "8e+06".

@@ -23,9 +23,6 @@ check_tipo <- function(tipo, call = sys.call(-1), accepted = kinds) {
 
 is_kind_name <- function(tipo, accepted = kinds) kind_name(tipo) %in% accepted
 
-# The accented spellings of the kinds' names, as the help writes them.
-kind_spellings <- c("t\u00edtulo" = "titulo", "certid\u00e3o" = "certidao")
-
 # The kind a single text names, in any case, as the routines know it: its
 # ASCII name, or an accented spelling. NA for anything else, such as text
 # that is not valid in its encoding. ASCII names are matched byte by byte

@@ -15,9 +15,9 @@
 #' value is validated once for each kind of `tipos` at most.
 #'
 #' @inheritParams doc_validar
-#' @param tipos Kinds to try, in order: one or more of `"cpf"`, `"cnpj"`,
-#'   `"pis"`, `"cei"` and `"cns"`, in any case. A kind named twice counts
-#'   once, where it first appears.
+#' @param tipos Kinds to try, in order: one or more of the kinds of
+#'   [quintarel-tipos] but `"ie"`, whose rule is its state's, in any case. A
+#'   kind named twice counts once, where it first appears.
 #' @param estrito `FALSE` (the default) to read a text shorter than a kind
 #'   with leading zeros; `TRUE` to try each kind only on texts of its full
 #'   size (see [doc_validar()]). Numbers are always widened.

@@ -117,8 +117,10 @@
 #' A certidão (32 digits), a CNJ number (20), an access key (44) and a
 #' boleto do not fit a double or an `integer64`: as numbers they are no
 #' document (invalid, status 3, `NA` from the writing functions); read them
-#' as text. A NUP (17 digits) fits an `integer64` but not always a double:
-#' a double from 2^53 up may have lost its last digits and is no document.
+#' as text. A NUP (17 digits) fits an `integer64`, but a double holds only
+#' 15 digits exactly: a double of 2^53 or more may have lost its last digits
+#' on the way and is no document, and a base completed as a double gives
+#' `NA` where the NUP would reach 2^53.
 #'
 #' Only CPF, PIS (and its other names), CEI and CNS have a mask the
 #' government publishes them in, for [doc_anonimizar()].
@@ -130,53 +132,31 @@
 #' @concept validate
 NULL
 
-# The kinds, one row per name the user may give. `rule` is what the native
-# routines are called with; `draw` says how doc_gerar() draws a base:
+# The kinds' facts come from their one table, tools/kinds.tsv, which
+# tools/kinds-table.R writes into R/kinds-table.R (`kind_rows`, one row per
+# name the user may give, and `ie_states`) and into the native factory's
+# rows: the names below are built from it, so that a kind added to the
+# table reaches every function. `draw` says how doc_gerar() draws a base:
 # "number" a uniform whole number, "cns" a definitive CNS (first digit 1 or
 # 2), "titulo" a sequence and a state code, "digits" a text digit by digit
-# (bases too long for an exact double), "ie" with its state's prefix. The
-# state-by-state facts of "ie" are in R/ie.R. `published`: the kind has a mask the
-# government publishes it in.
+# (bases too long for an exact double), "ie" with its state's prefix;
+# "chave", "municipio" and "boleto" by their fields (R/chave.R, R/boleto.R).
+# `published`: the kind has a mask the government publishes it in.
 kind_table <- data.frame(
-  name = c("cpf", "cnpj", "pis", "nis", "nit", "pasep", "cei", "cns", "titulo", "cnh",
-           "renavam", "certidao", "cnj", "caepf", "ie"),
-  size = c(11L, 14L, 11L, 11L, 11L, 11L, 12L, 15L, 12L, 11L, 11L, 32L, 20L, 14L, 14L),
-  base = c(9L, 12L, 10L, 10L, 10L, 10L, 11L, 11L, 10L, 9L, 10L, 30L, 18L, 12L, NA),
-  mask = c("000.000.000-00", "00.000.000/0000-00", rep("000.00000.00-0", 4L),
-           "00.000.00000/00", "000 0000 0000 0000", "0000 0000 0000", "00000000000",
-           "00000000000", "000000 00 00 0000 0 00000 000 0000000 00",
-           "0000000-00.0000.0.00.0000", "000.000.000/000-00", NA),
-  letters = c(FALSE, TRUE, rep(FALSE, 13L)),
-  personal = c(TRUE, FALSE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, TRUE,
-               FALSE, TRUE, FALSE),
-  published = c(TRUE, FALSE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, FALSE,
-                FALSE, FALSE, FALSE),
-  draw = c("number", "number", "number", "number", "number", "number", "number", "cns",
-           "titulo", "number", "number", "digits", "digits", "number", "ie"),
-  stringsAsFactors = FALSE
+  kind_rows[c("name", "size", "base", "mask", "letters", "personal")],
+  published = !is.na(kind_rows$publication), draw = kind_rows$draw, stringsAsFactors = FALSE
 )
-
-# The fiscal keys (R/chave.R, R/boleto.R): the boleto is read in three
-# lengths, its barcode (44) canonical, and is drawn and written as a line in
-# R/boleto.R; the access key's letters are its emitter's CNPJ's.
-kind_table <- rbind(kind_table, data.frame(
-  name = c("chave_acesso", "cno", "nup", "municipio", "boleto"),
-  size = c(44L, 12L, 17L, 7L, 48L),
-  base = c(43L, 11L, 15L, 6L, NA),
-  mask = c(paste(rep("0000", 11L), collapse = " "), "00.000.00000/00",
-           "00000.000000/0000-00", "0000000", NA),
-  letters = c(TRUE, FALSE, FALSE, FALSE, FALSE),
-  personal = FALSE,
-  published = FALSE,
-  draw = c("chave", "number", "digits", "municipio", "boleto"),
-  stringsAsFactors = FALSE
-))
 
 kinds <- kind_table$name
 kind_size <- structure(kind_table$size, names = kinds)
 kind_base_size <- structure(kind_table$base, names = kinds)
 kind_letters <- structure(kind_table$letters, names = kinds)
 kind_draw <- structure(kind_table$draw, names = kinds)
+# Whether the kind needs a state in `uf`: its rule is the state's.
+kind_state <- structure(kind_rows$state, names = kinds)
+# The name the native routines are called with (each name is a row of the
+# native factory too), NA where the state's rule is called ("ie_sp").
+kind_rule <- structure(ifelse(kind_rows$state, NA_character_, kinds), names = kinds)
 # The kinds that name a person and have a published mask.
 masked_kinds <- kinds[kind_table$published]
 
@@ -197,12 +177,13 @@ mask_parts <- function(mask) {
   list(widths = runs$lengths[runs$values], separators = seps)
 }
 
-# Inscrição Estadual has the masks of its states (R/ie.R).
+# A kind with a state has the masks of its states (`ie_states`).
 kind_mask <- structure(lapply(kind_table$mask, function(m) if (!is.na(m)) mask_parts(m)),
                        names = kinds)
 
-# The kinds a value can be told apart by without more than its values.
-identifiable_kinds <- setdiff(kinds, "ie")
+# The kinds a value can be told apart by without more than its values: all
+# but those whose rule is a state's.
+identifiable_kinds <- kinds[!kind_state]
 
 # Título: the state of each code, position = code.
 titulo_states <- c("SP", "MG", "RJ", "RS", "BA", "PR", "CE", "PE", "SC", "GO", "MA", "PB",

@@ -152,7 +152,8 @@ refused_text <- function(x) {
 }
 
 normalize_double <- function(x, size) {
-  ok <- !is.na(x) & x >= 0 & x < 10^size & x == trunc(x)
+  # From 2^53 up a double of a long kind (a NUP) may have lost digits.
+  ok <- !is.na(x) & x >= 0 & x < 10^size & x < 2^53 & x == trunc(x)
   out <- rep(NA_character_, length(x))
   # abs() turns a negative zero into zero, which "%f" would print with a sign.
   # Every whole number below 10^15 is exact in a double, so "%.0f" writes all

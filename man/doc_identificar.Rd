@@ -13,9 +13,9 @@ vector, each also marked with \code{\link[=I]{I()}}; a logical vector of \code{N
 missing values. Or Arrow data, read straight from its buffers without
 making R strings: see \link{quintarel-arrow}.}
 
-\item{tipos}{Kinds to try, in order: one or more of \code{"cpf"}, \code{"cnpj"},
-\code{"pis"}, \code{"cei"} and \code{"cns"}, in any case. A kind named twice counts
-once, where it first appears.}
+\item{tipos}{Kinds to try, in order: one or more of the kinds of
+\link{quintarel-tipos} but \code{"ie"}, whose rule is its state's, in any case. A
+kind named twice counts once, where it first appears.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text shorter than a kind
 with leading zeros; \code{TRUE} to try each kind only on texts of its full

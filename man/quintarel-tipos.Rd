@@ -128,8 +128,10 @@ check digits.
 A certidão (32 digits), a CNJ number (20), an access key (44) and a
 boleto do not fit a double or an \code{integer64}: as numbers they are no
 document (invalid, status 3, \code{NA} from the writing functions); read them
-as text. A NUP (17 digits) fits an \code{integer64} but not always a double:
-a double from 2^53 up may have lost its last digits and is no document.
+as text. A NUP (17 digits) fits an \code{integer64}, but a double holds only
+15 digits exactly: a double of 2^53 or more may have lost its last digits
+on the way and is no document, and a base completed as a double gives
+\code{NA} where the NUP would reach 2^53.
 
 Only CPF, PIS (and its other names), CEI and CNS have a mask the
 government publishes them in, for \code{\link[=doc_anonimizar]{doc_anonimizar()}}.

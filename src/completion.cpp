@@ -81,8 +81,8 @@ class Completion {
 
   // The cells of a double (T = double) or integer64 (T = int64_t) vector,
   // in place. A missing value, any NaN among the doubles, comes back as the
-  // vector's NA; at most 15 digits are made, below 2^53, so a completed
-  // number is exact in both forms.
+  // vector's NA. A completed integer64 is exact, and so is a completed
+  // double, or it is missing where it reaches 2^53 (a NUP's 17 digits may).
   template <class T>
   void numbers(SEXP x) {
     R_xlen_t n = XLENGTH(x);
@@ -95,7 +95,7 @@ class Completion {
         T out = na_cell<T>();
         if (!is_na_cell(v)) {
           Ra& D = docs_[t];
-          if (D.numbers_allowed() && fits_document(v, int32_t(base_length_))) {
+          if (D.size <= largest_number_size && fits_document(v, int32_t(base_length_))) {
             D.count = number2arrayint(v, D.digits, k_);
             if (complete(D) && exact_number(v, rebuild_number(D))) out = T(rebuild_number(D));
             D.reset();

@@ -58,17 +58,11 @@ int32_t ro_digit(int32_t s) {
 
 }  // namespace
 
-const IeState ie_states[27] = {
-    {"ie_ac", Uf::AC, 13, 11, 12}, {"ie_al", Uf::AL, 9, 8, -1},   {"ie_ap", Uf::AP, 9, 8, -1},
-    {"ie_am", Uf::AM, 9, 8, -1},   {"ie_ba", Uf::BA, 9, 8, 7},    {"ie_ce", Uf::CE, 9, 8, -1},
-    {"ie_df", Uf::DF, 13, 11, 12}, {"ie_es", Uf::ES, 9, 8, -1},   {"ie_go", Uf::GO, 9, 8, -1},
-    {"ie_ma", Uf::MA, 9, 8, -1},   {"ie_mt", Uf::MT, 11, 10, -1}, {"ie_ms", Uf::MS, 9, 8, -1},
-    {"ie_mg", Uf::MG, 13, 11, 12}, {"ie_pa", Uf::PA, 9, 8, -1},   {"ie_pb", Uf::PB, 9, 8, -1},
-    {"ie_pr", Uf::PR, 10, 8, 9},   {"ie_pe", Uf::PE, 9, 7, 8},    {"ie_pi", Uf::PI, 9, 8, -1},
-    {"ie_rj", Uf::RJ, 8, 7, -1},   {"ie_rn", Uf::RN, 10, 9, -1},  {"ie_rs", Uf::RS, 10, 9, -1},
-    {"ie_ro", Uf::RO, 14, 13, -1}, {"ie_rr", Uf::RR, 9, 8, -1},   {"ie_sc", Uf::SC, 9, 8, -1},
-    {"ie_sp", Uf::SP, 13, 9, 12},  {"ie_se", Uf::SE, 9, 8, -1},   {"ie_to", Uf::TO, 11, 10, -1},
-};
+// The states' rows, from their table (tools/ie-states.tsv).
+#define QUINTAREL_IE_STATE(name, uf, size, first, second, masks) \
+  {name, Uf::uf, size, first, second, masks},
+const IeState ie_states[] = {QUINTAREL_IE_STATE_ROWS(QUINTAREL_IE_STATE)};
+#undef QUINTAREL_IE_STATE
 
 // The short forms have 9 values, written after the zeros of the long form's
 // other positions; a 9-digit TO text has no holder type.

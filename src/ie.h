@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kind_table.h"
 #include "ra.h"
 
 // Inscrição Estadual: one rule per state. A state's numbers are read at the
@@ -50,9 +51,11 @@ struct IeState {
   uint32_t size;
   int32_t first;   // index of the check digit computed first
   int32_t second;  // index of the one computed second, or -1
+  const char* masks;
 };
 
-extern const IeState ie_states[27];
+// One row per state, from the state table (tools/ie-states.tsv).
+extern const IeState ie_states[QUINTAREL_IE_STATE_COUNT];
 
 // The value of the letter P, which opens a produtor rural number of SP.
 const int32_t letter_p = 'P' - '0';

@@ -45,6 +45,7 @@ inline bool fits_document(double v, int32_t digits) {
   return v >= 0 && v < double(power_of_ten(digits)) && v < largest_exact_double &&
          v == std::floor(v);
 }
+
 // Whether a completed document can be written back into a number of the
 // type of `like` without losing a digit.
 inline bool exact_number(double, int64_t v) { return double(v) < largest_exact_double; }

@@ -15,10 +15,11 @@ copy_sources() {  # dest, paths (default: all)
 }
 
 # The C++ sources whose layout .clang-format sets, relative to $root: all of
-# src/ but the generated RcppExports.cpp and unicode_table.h, which stay as
-# their generators write them.
+# src/ but the generated RcppExports.cpp, unicode_table.h and kind_table.h,
+# which stay as their generators write them.
 formatted_sources() {
-  (cd "$root" && ls src/*.cpp src/*.h | grep -vx -e src/RcppExports.cpp -e src/unicode_table.h)
+  (cd "$root" && ls src/*.cpp src/*.h |
+     grep -vx -e src/RcppExports.cpp -e src/unicode_table.h -e src/kind_table.h)
 }
 
 # Cores this process may use (taskset and cgroup limits count; nproc knows

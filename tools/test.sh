@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the generated files against what their generators
 # give from the sources (man/ and NAMESPACE from roxygen2, the Rcpp exports
-# from Rcpp::compileAttributes()), R CMD build and R CMD check of the tarball
+# from Rcpp::compileAttributes(), the kinds' tables of src/ and R/ from
+# tools/kinds-table.R), R CMD build and R CMD check of the tarball
 # (no errors, warnings or notes), lintr under the repository's .lintr, the
 # layout of src/ under .clang-format, then the testthat suite against the
 # built package, with the browser check of the documentation site. Needs
@@ -44,6 +45,22 @@ else
 source tree run Rscript -e 'Rcpp::compileAttributes(); roxygen2::roxygenise(load_code = \"source\")' \
 and commit man/, NAMESPACE and the RcppExports files")
   fi
+fi
+# The kinds' tables: what tools/kinds-table.R writes from tools/kinds.tsv
+# and tools/ie-states.tsv.
+copy_sources kinds-gen tools src
+mkdir -p kinds-gen/R
+if ! (cd kinds-gen && Rscript tools/kinds-table.R >"$work/kinds.log" 2>&1 </dev/null); then
+  cat "$work/kinds.log" >&2
+  failures+=("generated files: tools/kinds-table.R failed (its message above)")
+else
+  stale=0
+  for f in src/kind_table.h R/kinds-table.R; do
+    diff -u "$root/$f" "kinds-gen/$f" >&2 || stale=1
+  done
+  [ $stale -eq 0 ] ||
+    failures+=("generated files: src/kind_table.h or R/kinds-table.R is not what the kinds' \
+tables give (diff above): in the source tree run Rscript tools/kinds-table.R and commit both")
 fi
 echo "generated files: $(( $(seconds) - t0 )) s"
 

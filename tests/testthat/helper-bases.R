@@ -21,24 +21,44 @@ reference_kinds <- rbind(reference_kinds, data.frame(
   name = c("chave_acesso", "cno", "nup", "municipio", "boleto"),
   size = c(44L, 12L, 17L, 7L, 48L),
   base = c(43L, 11L, 15L, 6L, NA),
-  checks = c("44", "12", "16:17", "7", ""),
+  checks = c("44", "12", "16:17", "7", "5"),
   mask = c(paste(rep("####", 11L), collapse = " "), "##.###.#####/##", "#####.######/####-##",
            "#######", NA),
   stringsAsFactors = FALSE
 ))
+# The kinds after the first five, which test-tipos.R checks on their own.
 new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
 
-# Facts of the first five kinds: the length of the base that doc_completar()
-# reads, of the whole document with its check digits, the positions of the
-# check digits and the mask.
-old_kinds <- c("cpf", "cnpj", "pis", "cei", "cns")
-base_length <- structure(reference_kinds$base, names = reference_kinds$name)[old_kinds]
-full_size <- structure(reference_kinds$size, names = reference_kinds$name)[old_kinds]
+# Facts of every kind of the reference: the length of the base that
+# doc_completar() reads, of the whole document with its check digits, the
+# positions of the check digits and the mask.
+base_length <- structure(reference_kinds$base, names = reference_kinds$name)
+full_size <- structure(reference_kinds$size, names = reference_kinds$name)
 check_positions <- lapply(
-  structure(strsplit(reference_kinds$checks, ":"), names = reference_kinds$name)[old_kinds],
+  structure(strsplit(reference_kinds$checks, ":"), names = reference_kinds$name),
   function(p) seq.int(as.integer(p[1]), as.integer(p[length(p)]))
 )
-kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)[old_kinds]
+kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)
+# A kind too long for 64 bits has no number form: as a number (double,
+# integer64, integer) it is no document. A double holds 15 digits exactly:
+# a document of more (a NUP) as a double from 2^53 up is no document either.
+has_number_form <- full_size <= 18L
+exact_double <- full_size <= 15L
+
+# The kinds of the package's table that need no state in `uf`: the loops of
+# the cross-function properties run over them, so that a kind added to the
+# table is covered as soon as it has its row in `reference_kinds` and its rule
+# in `complete_values` (helper-documentos.R).
+# A kind issued whole (the boleto: no base, three forms of different
+# lengths) has no place in them: test-fiscal.R covers it.
+table_kinds <- function() {
+  k <- quintarel:::kinds[!quintarel:::kind_state & !is.na(quintarel:::kind_base_size)]
+  missing <- setdiff(k, reference_kinds$name)
+  if (length(missing)) {
+    stop("no reference facts for the kinds ", toString(missing), " (helper-bases.R)")
+  }
+  k
+}
 
 # `n` random bases of kind `tipo`, as texts of exactly the base length, so
 # that about one in ten starts with a zero. `letters = TRUE` mixes upper-case

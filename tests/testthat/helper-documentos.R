@@ -44,8 +44,77 @@ complete_values <- list(
       m <- 1
     }
     c(b, 0, 0, m, d)
+  },
+  # Título: the remainders themselves, 10 written 0, and 0 written 1 for
+  # the state codes 01 (SP) and 02 (MG); the second over the code and d1.
+  titulo = function(b) {
+    code <- b[9] * 10 + b[10]
+    digit <- function(r) if (r == 10) 0 else if (r == 0 && code %in% 1:2) 1 else r
+    d1 <- digit(sum(b[1:8] * 2:9) %% 11)
+    c(b, d1, digit((b[9] * 7 + b[10] * 8 + d1 * 9) %% 11))
+  },
+  # CNH: a first remainder of 10 gives 0 and takes the second down by 2.
+  cnh = function(b) {
+    r1 <- sum(b * 9:1) %% 11
+    dsc <- if (r1 >= 10) 2 else 0
+    x <- (sum(b * 1:9) %% 11 - dsc) %% 11
+    c(b, if (r1 >= 10) 0 else r1, if (x >= 10) 0 else x)
+  },
+  # Certidão: weights (i + 1) mod 11 and i mod 11, a remainder of 10 written 1.
+  certidao = function(b) {
+    digit <- function(r) if (r == 10) 1 else r
+    d1 <- digit(sum(b * (2:31 %% 11)) %% 11)
+    c(b, d1, digit(sum(c(b, d1) * (1:31 %% 11)) %% 11))
+  },
+  # CNJ: 98 minus the number, with 00 for its check digits at the end, mod
+  # 97, the check digits then put after the 7-digit sequence.
+  cnj = function(b) {
+    r <- Reduce(function(acc, v) (acc * 10 + v) %% 97, c(b, 0, 0), 0)
+    dd <- 98 - r
+    c(b[1:7], dd %/% 10, dd %% 10, b[8:18])
+  },
+  # CAEPF: the two CNPJ check digits d1, d2 give (10 d1 + d2 + 12) mod 100.
+  caepf = function(b) {
+    d1 <- eleven_minus_mod11(sum(b * c(5:2, 9:2)))
+    d2 <- eleven_minus_mod11(sum(c(b, d1) * c(6:2, 9:2)))
+    dd <- (10 * d1 + d2 + 12) %% 100
+    c(b, dd %/% 10, dd %% 10)
   }
 )
+# PIS's other names, and RENAVAM, whose rule is PIS's.
+complete_values[c("nis", "nit", "pasep", "renavam")] <- complete_values["pis"]
+# CNO keeps the CEI's rule.
+complete_values$cno <- complete_values$cei
+# NUP: 11 minus the remainder, 10 and 11 taken down by 10.
+complete_values$nup <- function(b) {
+  digit <- function(s) {
+    x <- 11 - s %% 11
+    if (x >= 10) x - 10 else x
+  }
+  d1 <- digit(sum(b * 16:2))
+  c(b, d1, digit(sum(c(b, d1) * 17:2)))
+}
+# Access key: a base's fields made to hold (a state, a month, an NF-e of
+# emission type 1 to 7, its emitter a CNPJ of its own digits), then 11
+# minus the remainder, weights 2 to 9 from the right.
+complete_values$chave_acesso <- function(b) {
+  b[1:2] <- c(3, 5)
+  b[5:6] <- c(0, 1 + b[6] %% 9)
+  b[7:20] <- complete_values$cnpj(b[7:18])
+  if (length(unique(b[7:20])) == 1L) b[7:20] <- c(1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1, 8, 1)
+  b[21:22] <- c(5, 5)
+  b[35] <- 1 + b[35] %% 7
+  c(b, eleven_minus_mod11(sum(b * rev(rep_len(2:9, 43L)))))
+}
+# Municipality code: a state's code, then weights 1, 2 from the left, the
+# digits of each product added, mod 10.
+complete_values$municipio <- function(b) {
+  states <- c(11:17, 21:29, 31:33, 35, 41:43, 50:53)
+  code <- states[1 + (b[1] * 10 + b[2]) %% length(states)]
+  b[1:2] <- c(code %/% 10, code %% 10)
+  p <- b * c(1, 2, 1, 2, 1, 2)
+  c(b, (10 - sum(p %/% 10 + p %% 10) %% 10) %% 10)
+}
 
 # A provisional CNS: first digit 7, 8 or 9 and a weighted sum (weights 15
 # down to 1) divisible by 11. The last digit weighs 1, so it closes the sum
@@ -76,6 +145,11 @@ valid_documents <- function(tipo, n, zeros = 0L, letters = FALSE,
       free <- base_length[[tipo]] - zeros
       b <- c(rep(0L, zeros), sample(symbols, free, replace = TRUE))
       if (tipo == "cns" && zeros == 0L) b[1] <- sample(1:2, 1L)
+      # A título's base ends in its state code, 01 to 28.
+      if (tipo == "titulo") {
+        code <- sample.int(28L, 1L)
+        b[9:10] <- c(code %/% 10L, code %% 10L)
+      }
       if (length(unique(b)) > 1L) return(complete_values[[tipo]](b))
     }
   }

@@ -3,7 +3,7 @@
 # the same values; input that breaks the format is refused before any value
 # is read (tools/memcheck.sh runs this file under the sanitizers too).
 
-tipos <- names(full_size)
+tipos <- table_kinds()
 memcheck <- Sys.getenv("QUINTAREL_MEMCHECK")
 # Under valgrind, where every call is about 30 times slower, the properties
 # run over two kinds: memory faults depend on the form and the type, and
@@ -339,8 +339,11 @@ integer64_aleatorios <- function(tipo, n) {
 }
 
 inteiros_aleatorios <- function(tipo, n) {
-  d <- as.double(valid_documents(tipo, n, zeros = full_size[[tipo]] - 9L))
+  d <- as.double(valid_documents(tipo, n, zeros = max(full_size[[tipo]] - 9L, 0L)))
   d <- c(d, d + 1, floor(d / 10), -d)
+  # A CNJ number's check digits follow its sequence, so its zeros do not
+  # make it small.
+  d <- d[abs(d) <= .Machine$integer.max]
   sample(c(as.integer(d), NA, 0L, .Machine$integer.max, -.Machine$integer.max))
 }
 

@@ -282,15 +282,17 @@ test_that("the short fiscal codes convert to integer64; keys and boletos have no
                    bit64::as.integer64(c("110840168062", "23037001462202165", "5208707")))
   expect_true(doc_validar(110840168062, "cno"))
   expect_true(doc_validar(5208707, "municipio"))
-  # A NUP's 17 digits are exact in integer64; a double beyond 2^53 may have
-  # lost its last digits, and is no NUP.
+  # A NUP's 17 digits are exact in integer64; a double from 2^53 up may
+  # have lost its last digits, and is no NUP.
   expect_identical(doc_validar(bit64::as.integer64("23037001462202165"), "nup"), TRUE)
-  expect_identical(doc_diagnosticar(23037001462202165, "nup")$erros, 3L)
-  expect_identical(doc_completar(230370014622021, "nup"), NA_real_)
-  expect_identical(doc_completar(bit64::as.integer64("230370014622021"), "nup"),
-                   bit64::as.integer64("23037001462202165"))
-  small <- doc_completar(c(2303700146220, 5), "nup")
-  expect_true(all(doc_validar(small, "nup")))
+  expect_identical(doc_diagnosticar(c(23037001462202165, 35137084819200905), "nup")$erros,
+                   c(3L, 3L))
+  # A completed double from 2^53 up would lose digits: it is missing.
+  expect_identical(doc_completar(c(230370014622021, 5), "nup"), c(NA_real_, 515))
+  expect_true(doc_validar(515, "nup"))
+  expect_identical(doc_normalizar(35137084819200905, "nup"), NA_character_)
+  expect_identical(doc_completar(bit64::as.integer64(c("230370014622021", "351370848192009")), "nup"),
+                   bit64::as.integer64(c("23037001462202165", "35137084819200905")))
   expect_identical(doc_completar(520870, "municipio"), 5208707)
   for (k in c("chave_acesso", "boleto")) {
     x <- fiscal_vectors$value[fiscal_vectors$tipo == k][1:3]

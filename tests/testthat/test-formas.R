@@ -1,7 +1,11 @@
-tipos <- names(full_size)
+tipos <- table_kinds()
 
-# Status of a document of each kind whose last digit is wrong.
-status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, cei = 1L, cns = 2L)
+# Status of a document of each kind whose last digit is wrong: the second
+# check fails, or the only one (a CNJ number ends in its court's unit, which
+# its one check covers).
+status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, nis = 1L, nit = 1L, pasep = 1L, cei = 1L,
+                   cns = 2L, titulo = 2L, cnh = 2L, renavam = 1L, certidao = 2L, cnj = 1L,
+                   caepf = 1L, chave_acesso = 1L, cno = 1L, nup = 2L, municipio = 1L)
 
 # `n` valid documents of `tipo` and the same with their last digit changed,
 # so that the forms are compared on failures as well as on successes.
@@ -11,16 +15,28 @@ amostra <- function(tipo, n, zeros = 0L) {
   c(docs, replace_at(docs, pos, (as.integer(substr(docs, pos, pos)) + 1L) %% 10L))
 }
 
-# The same documents in every form that holds them.
+# The same documents in every form that holds them: numbers only for a
+# kind that fits 64 bits.
 em_formas <- function(docs, tipo) {
-  list(
+  textos <- list(
     formatado = fill_mask(docs, kind_mask[[tipo]]),
     factor = factor(docs),
     factor_formatado = factor(fill_mask(docs, kind_mask[[tipo]])),
-    ordered = factor(docs, ordered = TRUE),
-    double = as.double(docs),
-    integer64 = bit64::as.integer64(docs)
+    ordered = factor(docs, ordered = TRUE)
   )
+  if (!has_number_form[[tipo]]) {
+    return(textos)
+  }
+  numbers <- list(double = as.double(docs), integer64 = bit64::as.integer64(docs))
+  c(textos, if (exact_double[[tipo]] || all(numbers$double < 2^53)) numbers else numbers[2L])
+}
+
+# A kind with no number form: its documents as numbers are no document.
+expect_no_number_form <- function(docs, tipo) {
+  for (x in list(as.double(docs), suppressWarnings(as.integer(docs)))) {
+    x <- x[!is.na(x)]
+    expect_identical(doc_diagnosticar(x, tipo)$erros, rep(3L, length(x)), label = tipo)
+  }
 }
 
 expect_same_answer <- function(formas, docs, tipo, n) {
@@ -42,6 +58,7 @@ test_that("every form of a document gives the same answer", {
   for (tipo in tipos) {
     docs <- amostra(tipo, 30)
     expect_same_answer(em_formas(docs, tipo), docs, tipo, 30)
+    if (!has_number_form[[tipo]]) expect_no_number_form(docs, tipo)
   }
 })
 
@@ -50,7 +67,11 @@ test_that("integers are read as numbers, with the leading zeros they lost", {
   # No CNS begins with a zero: an integer is never one.
   for (tipo in setdiff(tipos, "cns")) {
     # At most nine significant digits, so that every document fits an integer.
-    docs <- amostra(tipo, 30, zeros = full_size[[tipo]] - 9L)
+    docs <- amostra(tipo, 30, zeros = max(full_size[[tipo]] - 9L, 0L))
+    if (!has_number_form[[tipo]]) {
+      expect_no_number_form(docs, tipo)
+      next
+    }
     formas <- c(em_formas(docs, tipo), list(integer = as.integer(docs)))
     expect_same_answer(formas, docs, tipo, 30)
   }
@@ -94,7 +115,7 @@ test_that("a number no document can be is invalid with status 3", {
                     bit64::as.integer64("9223372036854775807")),
       integer = c(-1234L, -.Machine$integer.max)
     )
-    expect_identical(doc_validar(d, tipo), TRUE)
+    expect_identical(doc_validar(d, tipo), has_number_form[[tipo]] && d < 2^53, label = tipo)
     for (forma in names(impossiveis)) {
       x <- impossiveis[[forma]]
       got <- doc_diagnosticar(x, tipo)

@@ -1,7 +1,7 @@
 # One reading of every value: whatever form a value comes in and whichever
 # function reads it, it is the same document or the same non-document.
 
-tipos <- names(full_size)
+tipos <- table_kinds()
 
 test_that("every function agrees on what is a document", {
   set.seed(1010)
@@ -21,7 +21,7 @@ test_that("every function agrees on what is a document", {
     expect_identical(doc_completar(norm[valido], tipo), norm[valido], info = tipo)
     inteiro <- valido & nchar(gsub("[^0-9A-Za-z]", "", x)) == full_size[[tipo]]
     expect_identical(comp[inteiro], norm[inteiro], info = tipo)
-    numerico <- valido & !grepl("[A-Z]", norm)
+    numerico <- valido & !grepl("[A-Z]", norm) & has_number_form[[tipo]]
     expect_identical(doc_integer64(x[numerico]), bit64::as.integer64(norm[numerico]),
                      info = tipo)
 
@@ -47,8 +47,15 @@ test_that("the forms agree wherever they hold the same number", {
     x <- random_values(tipo, 40)
     digitos <- !is.na(x) & grepl("^[0-9]+$", x) & nchar(x) <= full_size[[tipo]]
     texto <- x[digitos]
-    formas <- list(factor = factor(texto), double = as.double(texto),
-                   integer64 = bit64::as.integer64(texto))
+    # A kind too long for 64 bits is no document as a number.
+    formas <- list(factor = factor(texto))
+    if (has_number_form[[tipo]]) {
+      formas <- c(formas, list(double = as.double(texto), integer64 = bit64::as.integer64(texto)))
+      # A double from 2^53 up may have lost digits: no document of a NUP.
+      if (!exact_double[[tipo]]) formas$double <- NULL
+    } else {
+      expect_true(all(doc_diagnosticar(as.double(texto), tipo)$erros == 3L), label = tipo)
+    }
     esperado <- doc_diagnosticar(texto, tipo)[c("resultado", "erros")]
     # A text of equal values is judged before its leading zeros are put
     # back; the number it makes has them.
@@ -235,7 +242,7 @@ test_that("a compact sequence is read without expanding it", {
 
 test_that("every function agrees on what is a document, read strictly or not", {
   set.seed(1012)
-  pessoais <- c("cpf", "pis", "cei", "cns")
+  pessoais <- c("cpf", "pis", "nis", "nit", "pasep", "cei", "cns")
   for (tipo in tipos) {
     x <- random_values(tipo, 30)
     if (tipo == "cnpj") {
