@@ -72,7 +72,10 @@ bool cnpj_holds(const int32_t* v) {
          v[13] == cnpj_digit(weighted_sum(v, cnpj_second_weights, 13));
 }
 
+// A CPF has no letters.
 bool cpf_holds(const int32_t* v) {
+  for (uint32_t i = 0; i < 9; ++i)
+    if (v[i] > 9) return false;
   return v[9] == mod11_times_ten(weighted_sum(v, cpf_first_weights, 9), 11) &&
          v[10] == mod11_times_ten(weighted_sum(v, cpf_second_weights, 10), 11);
 }

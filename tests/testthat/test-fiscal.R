@@ -306,3 +306,16 @@ test_that("the short fiscal codes convert to integer64; keys and boletos have no
     c("chave_acesso", "boleto", "municipio", "cno")
   )
 })
+
+test_that("an emitter of three zeros and letters is no CPF, whatever its sums", {
+  # A CPF base with letters, its check digits computed over their values.
+  base <- c(1, 2, 3, 17, 18, 19, 4, 5, 6)
+  d1 <- ten_times_mod11(sum(base * 10:2))
+  d2 <- ten_times_mod11(sum(c(base, d1) * 11:2))
+  fields <- paste0("352401", "000123ABC456", d1, d2, "55", "001", "000000001", "1", "00000001")
+  values <- utf8ToInt(fields) - 48L
+  key <- paste0(fields, eleven_minus_mod11(sum(values * rev(rep_len(2:9, 43L)))))
+  expect_identical(doc_diagnosticar(key, "chave_acesso")$erros, 3L)
+  expect_identical(doc_completar(fields, "chave_acesso"), NA_character_)
+  expect_identical(doc_chave_partes(key)$emitente_valido, FALSE)
+})
