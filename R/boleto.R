@@ -190,8 +190,8 @@ boleto_barcodes <- function(y, estrito = FALSE) {
 # `n` boletos, as barcodes: bank and arrecadação boletos at random, each
 # with its general check digit computed. A bank boleto has the currency 9,
 # a due-date factor from 1000 to 9999 and an amount below a million reais;
-# an arrecadação boleto a segment other than 8 and a value identifier from
-# 6 to 9.
+# an arrecadação boleto a segment other than 8, a value identifier from 6
+# to 9 and an amount below 100,000 reais.
 draw_boletos <- function(n) {
   digits <- function(k) matrix(sample.int(10L, n * k, replace = TRUE) - 1L, nrow = n)
   bank <- stats::runif(n) < 0.5
@@ -205,6 +205,7 @@ draw_boletos <- function(n) {
   segments <- c(1:7, 9L)
   m[!bank, 2L] <- segments[sample.int(8L, sum(!bank), replace = TRUE)]
   m[!bank, 3L] <- 5L + sample.int(4L, sum(!bank), replace = TRUE)
+  m[!bank, 5:8] <- 0L
   if (any(bank)) {
     r <- mod11_sums(m[bank, -5L, drop = FALSE]) %% 11
     m[bank, 5L] <- ifelse(r < 2, 1L, 11L - r)
