@@ -21,10 +21,19 @@
 #' (see [doc_regiao_fiscal()]): its ninth digit is the region's, and the
 #' eight before it are drawn uniformly; every título carries the code of that
 #' state (see [doc_uf_titulo()]). Without it a título has any state code,
-#' abroad included. Only a CPF and a título name a state: `uf` with any
-#' other `tipo` is an error. With `uf = NULL` the draw is the same as
+#' abroad included. Only a CPF, a título, an Inscrição Estadual, an access
+#' key and a municipality code name a state: `uf` with any other `tipo` is
+#' an error. With `uf = NULL` the draw is the same as
 #' without the argument, for the same seed. A certidão or a CNJ number is
 #' drawn digit by digit, as text.
+#'
+#' An access key (`"chave_acesso"`) is drawn field by field: a state (the
+#' one of `uf`, if given), a month from 2006 to 2025, an emitter that is a
+#' valid CNPJ (alphanumeric with `alfanumerico = TRUE`; among numeric ones,
+#' one in ten is a CPF after three zeros), a model and an emission type of
+#' it, and the series, number and code at random. A municipality code has
+#' the state code of `uf`, if given. A boleto is a bank or an arrecadação
+#' boleto at random, as its barcode (its line with `formatado = TRUE`).
 #'
 #' @param n Number of documents: a single non-negative whole number.
 #' @inheritParams doc_validar
@@ -40,7 +49,8 @@
 #'   strings first either way.
 #' @param uf `NULL` (the default) for CPFs of any region, or the
 #'   abbreviation of one of the 27 states, in any case (`"SP"`, `"sp"`), for
-#'   CPFs of the fiscal region that holds it or títulos of that state. For
+#'   CPFs of the fiscal region that holds it, títulos, access keys or
+#'   municipality codes of that state. For
 #'   `tipo = "ie"` it is required: the state whose rule the numbers follow.
 #' @return A character vector of `n` valid documents (or, with `arrow =
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
