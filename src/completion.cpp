@@ -95,7 +95,7 @@ class Completion {
         T out = na_cell<T>();
         if (!is_na_cell(v)) {
           Ra& D = docs_[t];
-          if (D.size <= largest_number_size && fits_document(v, int32_t(base_length_))) {
+          if (D.numbers_allowed() && fits_document(v, int32_t(base_length_))) {
             D.count = number2arrayint(v, D.digits, k_);
             if (complete(D) && exact_number(v, rebuild_number(D))) out = T(rebuild_number(D));
             D.reset();

@@ -100,6 +100,8 @@ class Ra {
   // length and the kind's size) in the first `base_length` slots: a
   // complete document loses its check digits.
   virtual void cut_to_base(uint32_t base_length) { count = base_length; }
+  // Whether numbers (doubles, 64-bit integers) can hold this kind exactly.
+  bool numbers_allowed() const { return size <= largest_number_size; }
 
   // Clears the slots written since the last reset: a decoder writes at most
   // `count` of them (never past the capacity), a split `size`, and the rules
