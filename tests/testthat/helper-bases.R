@@ -15,15 +15,15 @@ reference_kinds <- data.frame(
            "#######-##.####.#.##.####", "###.###.###/###-##"),
   stringsAsFactors = FALSE
 )
-# The fiscal keys: a boleto is read in three lengths (barcode 44, lines 47
-# and 48) and has no base.
+# The fiscal keys. The boleto, issued whole (no base, three forms of
+# different lengths), has no row: test-fiscal.R covers it.
 reference_kinds <- rbind(reference_kinds, data.frame(
-  name = c("chave_acesso", "cno", "nup", "municipio", "boleto"),
-  size = c(44L, 12L, 17L, 7L, 48L),
-  base = c(43L, 11L, 15L, 6L, NA),
-  checks = c("44", "12", "16:17", "7", "5"),
+  name = c("chave_acesso", "cno", "nup", "municipio"),
+  size = c(44L, 12L, 17L, 7L),
+  base = c(43L, 11L, 15L, 6L),
+  checks = c("44", "12", "16:17", "7"),
   mask = c(paste(rep("####", 11L), collapse = " "), "##.###.#####/##", "#####.######/####-##",
-           "#######", NA),
+           "#######"),
   stringsAsFactors = FALSE
 ))
 # The kinds after the first five, which test-tipos.R checks on their own.
@@ -49,8 +49,7 @@ exact_double <- full_size <= 15L
 # the cross-function properties run over them, so that a kind added to the
 # table is covered as soon as it has its row in `reference_kinds` and its rule
 # in `complete_values` (helper-documentos.R).
-# A kind issued whole (the boleto: no base, three forms of different
-# lengths) has no place in them: test-fiscal.R covers it.
+# A kind issued whole (the boleto) has no place in them.
 table_kinds <- function() {
   k <- quintarel:::kinds[!quintarel:::kind_state & !is.na(quintarel:::kind_base_size)]
   missing <- setdiff(k, reference_kinds$name)

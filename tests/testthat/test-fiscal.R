@@ -259,6 +259,11 @@ test_that("generated keys, codes and boletos validate, for the state asked", {
     expect_identical(doc_normalizar(doc_formatar(g, k), k), g, label = k)
     a <- doc_gerar(5, k, arrow = TRUE)
     expect_true(all(doc_validar(a, k)), label = k)
+    for (formatado in c(FALSE, TRUE)) {
+      expect_identical(doc_gerar(0, k, formatado = formatado), character(0), label = k)
+      none <- doc_gerar(0, k, formatado = formatado, arrow = TRUE)
+      expect_identical(nanoarrow::convert_array(none), character(0), label = k)
+    }
   }
   keys <- doc_gerar(300, "chave_acesso", uf = "ba")
   p <- doc_chave_partes(keys)
@@ -291,7 +296,8 @@ test_that("the short fiscal codes convert to integer64; keys and boletos have no
   expect_identical(doc_completar(c(230370014622021, 5), "nup"), c(NA_real_, 515))
   expect_true(doc_validar(515, "nup"))
   expect_identical(doc_normalizar(35137084819200905, "nup"), NA_character_)
-  expect_identical(doc_completar(bit64::as.integer64(c("230370014622021", "351370848192009")), "nup"),
+  bases <- bit64::as.integer64(c("230370014622021", "351370848192009"))
+  expect_identical(doc_completar(bases, "nup"),
                    bit64::as.integer64(c("23037001462202165", "35137084819200905")))
   expect_identical(doc_completar(520870, "municipio"), 5208707)
   for (k in c("chave_acesso", "boleto")) {
