@@ -53,15 +53,21 @@ int32_t nup_digit(int32_t sum) {
   return x >= 10 ? x - 10 : x;
 }
 
+// The digit sum of twice a digit: the doubled positions of modulo 10.
+const int32_t doubled_digit_sum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+
 // Modulo 10 with weights 2, 1, 2, 1... from the right, the digits of each
 // product added: the boleto's fields and the municipality code (whose
-// weights, from the left, are the same for its six digits).
+// weights, from the left, are the same for its six digits). The values are
+// digits: neither kind reads letters.
 int32_t mod10(const int32_t* v, uint32_t n) {
   int32_t s = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    int32_t p = v[n - 1 - i] * (i % 2 == 0 ? 2 : 1);
-    s += p / 10 + p % 10;
+  uint32_t i = n;
+  while (i >= 2) {
+    s += doubled_digit_sum[v[i - 1]] + v[i - 2];
+    i -= 2;
   }
+  if (i == 1) s += doubled_digit_sum[v[0]];
   return (10 - s % 10) % 10;
 }
 
@@ -119,9 +125,16 @@ int32_t block_digit(const int32_t* block, bool by_mod10) {
 
 }  // namespace
 
+// The states' codes as the bits of one word (every code is below 64), so
+// that a column of codes of mixed states costs no branch.
+constexpr uint64_t bits(uint32_t first, uint32_t last) {
+  return first > last ? 0 : (uint64_t(1) << first) | bits(first + 1, last);
+}
+constexpr uint64_t state_code_bits =
+    bits(11, 17) | bits(21, 29) | bits(31, 33) | bits(35, 35) | bits(41, 43) | bits(50, 53);
+
 bool ibge_state_code(int32_t c) {
-  return (c >= 11 && c <= 17) || (c >= 21 && c <= 29) || (c >= 31 && c <= 33) || c == 35 ||
-         (c >= 41 && c <= 43) || (c >= 50 && c <= 53);
+  return uint32_t(c) < 64u && ((state_code_bits >> uint32_t(c)) & 1u) != 0;
 }
 
 bool ChaveAcesso::fields_hold() const {
