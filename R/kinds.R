@@ -20,13 +20,18 @@
 #' | `"cnj"` | Número único of a court case | 20 | 18 | `0000000-00.0000.0.00.0000` | 1 |
 #' | `"caepf"` | CAEPF, individual employers (after the CEI) | 14 | 12 | `000.000.000/000-00` | 1 |
 #' | `"ie"` | Inscrição Estadual, with its state in `uf` | 8 to 14 | | the state's | 1 or 2 |
-#' | `"chave_acesso"` | Access key of a DF-e (NF-e, CT-e...) | 44 | 43 | 11 groups `0000` | 1 |
+#' |`"chave_acesso"`|DF-e access key|44|43|0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000|1|
 #' | `"cno"` | CNO, building works (after the CEI) | 12 | 11 | `00.000.00000/00` | 1 |
 #' | `"nup"` | NUP, federal protocol number | 17 | 15 | `00000.000000/0000-00` | 2 |
 #' | `"municipio"` | IBGE municipality code | 7 | 6 | `0000000` | 1 |
-#' | `"boleto"` | Boleto: barcode, or the line typed from it | 44, 47 or 48 | | the line | 2 |
+#' | `"boleto"` | Boleto: its barcode, or a line typed from it | 48 | | | 2 |
 #'
 #' The certidão is the matrícula of a birth, marriage or death certificate.
+#' The access key (`"chave_acesso"`) is that of a DF-e: NF-e, NFC-e, CT-e,
+#' CT-e OS, MDF-e, BP-e, NF3e, NFCom or GTV-e. A boleto is read in three
+#' lengths, its size being the longest's: the barcode (44 digits, its
+#' canonical form), a bank boleto's line (47) and an arrecadação boleto's
+#' (48), which [doc_formatar()] writes from the barcode.
 #' The size is the number of digits of a document (a CNPJ's letters count as
 #' digits); the base is the document
 #' without its check digits, what [doc_completar()] completes. A kind with

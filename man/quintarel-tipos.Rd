@@ -26,15 +26,20 @@ error that offers the kinds closest to it (\code{"cpnj"}: did you mean
    \code{"cnj"} \tab Número único of a court case \tab 20 \tab 18 \tab \verb{0000000-00.0000.0.00.0000} \tab 1 \cr
    \code{"caepf"} \tab CAEPF, individual employers (after the CEI) \tab 14 \tab 12 \tab \verb{000.000.000/000-00} \tab 1 \cr
    \code{"ie"} \tab Inscrição Estadual, with its state in \code{uf} \tab 8 to 14 \tab  \tab the state's \tab 1 or 2 \cr
-   \code{"chave_acesso"} \tab Access key of a DF-e (NF-e, CT-e...) \tab 44 \tab 43 \tab 11 groups \code{0000} \tab 1 \cr
+   \code{"chave_acesso"} \tab DF-e access key \tab 44 \tab 43 \tab 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 \tab 1 \cr
    \code{"cno"} \tab CNO, building works (after the CEI) \tab 12 \tab 11 \tab \verb{00.000.00000/00} \tab 1 \cr
    \code{"nup"} \tab NUP, federal protocol number \tab 17 \tab 15 \tab \code{00000.000000/0000-00} \tab 2 \cr
    \code{"municipio"} \tab IBGE municipality code \tab 7 \tab 6 \tab \code{0000000} \tab 1 \cr
-   \code{"boleto"} \tab Boleto: barcode, or the line typed from it \tab 44, 47 or 48 \tab  \tab the line \tab 2 \cr
+   \code{"boleto"} \tab Boleto: its barcode, or a line typed from it \tab 48 \tab  \tab  \tab 2 \cr
 }
 
 
 The certidão is the matrícula of a birth, marriage or death certificate.
+The access key (\code{"chave_acesso"}) is that of a DF-e: NF-e, NFC-e, CT-e,
+CT-e OS, MDF-e, BP-e, NF3e, NFCom or GTV-e. A boleto is read in three
+lengths, its size being the longest's: the barcode (44 digits, its
+canonical form), a bank boleto's line (47) and an arrecadação boleto's
+(48), which \code{\link[=doc_formatar]{doc_formatar()}} writes from the barcode.
 The size is the number of digits of a document (a CNPJ's letters count as
 digits); the base is the document
 without its check digits, what \code{\link[=doc_completar]{doc_completar()}} completes. A kind with

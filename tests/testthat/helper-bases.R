@@ -52,9 +52,10 @@ exact_double <- full_size <= 15L
 # A kind issued whole (the boleto) has no place in them.
 table_kinds <- function() {
   k <- quintarel:::kinds[!quintarel:::kind_state & !is.na(quintarel:::kind_base_size)]
-  missing <- setdiff(k, reference_kinds$name)
+  missing <- setdiff(k, intersect(reference_kinds$name, names(complete_values)))
   if (length(missing)) {
-    stop("no reference facts for the kinds ", toString(missing), " (helper-bases.R)")
+    stop("no reference facts or rule for the kinds ", toString(missing),
+         " (reference_kinds in helper-bases.R, complete_values in helper-documentos.R)")
   }
   k
 }

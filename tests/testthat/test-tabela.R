@@ -101,3 +101,24 @@ test_that("a name that is no whole kind is refused before any routine runs", {
     }
   }
 })
+
+test_that("the help's table of kinds has every kind of the table with its facts", {
+  rd <- paste(as.character(tools::Rd_db("quintarel")[["quintarel-tipos.Rd"]]), collapse = "")
+  table <- regmatches(rd, regexpr("\\\\tabular\\{l+\\}\\{.*?\\n\\}", rd))
+  rows <- strsplit(strsplit(table, "\\cr", fixed = TRUE)[[1L]], "\\tab", fixed = TRUE)
+  rows <- Filter(function(r) length(r) == 6L, rows)
+  facts <- quintarel:::kind_rows
+  seen <- character()
+  for (r in rows) {
+    cells <- trimws(gsub("\\\\(code|verb)\\{([^}]*)\\}", "\\2", r))
+    named <- regmatches(cells[1L], gregexpr('(?<=")[a-z_]+(?=")', cells[1L], perl = TRUE))[[1L]]
+    for (k in intersect(named, facts$name[!facts$state])) {
+      f <- facts[facts$name == k, ]
+      # A kind without a base or a mask (the boleto) has the cell empty.
+      want <- c(as.character(c(f$size, f$base)), f$mask, as.character(f$checks))
+      expect_identical(cells[3:6], ifelse(is.na(want), "", want), label = k)
+    }
+    seen <- c(seen, named)
+  }
+  expect_setequal(seen, facts$name)
+})
