@@ -66,11 +66,11 @@
 doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
                            apenas_validos = FALSE) {
   tipo <- check_tipo(tipo)
-  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
+  if (!kind_state[[tipo]]) check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_texts(x, uf, sys.call(), coluna, apenas_validos))
   }
   text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
@@ -198,7 +198,7 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
   }
   check_no_uf(uf, tipo, sys.call())

@@ -123,7 +123,7 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
     out <- ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), FALSE)
     return(with_names_of(out, x))
@@ -202,7 +202,7 @@ doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     if (is_arrow(x)) x <- arrow_vctr(x, sys.call(), coluna)
     y <- values_of(x, sys.call())
     return(diagnosis_of(x, ie_verdicts(y, check_ie_uf(uf, length(y), sys.call()), TRUE)))
