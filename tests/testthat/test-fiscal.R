@@ -181,6 +181,44 @@ test_that("a boleto's line and barcode are written as each other", {
                    "10491135500631364578086185500623847633817745")
 })
 
+test_that("Arrow boletos and NUPs get the text answers of their R values", {
+  boletos <- fiscal_vectors$value[fiscal_vectors$tipo == "boleto"]
+  nups <- c(fiscal_vectors$value[fiscal_vectors$tipo == "nup"], "2303700146220216")
+  cases <- list(boleto = c(boletos, "123", "85650000709691424170149198947321907345256411150",
+                           strrep("0", 45L), NA),
+                nup = c(nups, "x", NA))
+  for (k in names(cases)) {
+    x <- cases[[k]]
+    a <- nanoarrow::as_nanoarrow_array(x)
+    for (estrito in c(FALSE, TRUE)) {
+      for (valid in c(FALSE, TRUE)) {
+        label <- paste(k, estrito, valid)
+        expect_identical(nanoarrow::convert_array(doc_normalizar(a, k, estrito = estrito,
+                                                                 apenas_validos = valid)),
+                         doc_normalizar(x, k, estrito = estrito, apenas_validos = valid),
+                         label = label)
+        expect_identical(nanoarrow::convert_array(doc_formatar(a, k, estrito = estrito,
+                                                               apenas_validos = valid)),
+                         doc_formatar(x, k, estrito = estrito, apenas_validos = valid),
+                         label = label)
+      }
+    }
+  }
+  # A stream of record batches is answered as its column.
+  s <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(
+    data.frame(linha = boletos[1:3])
+  )))
+  expect_identical(nanoarrow::convert_array(doc_formatar(s, "boleto")),
+                   doc_formatar(boletos[1:3], "boleto"))
+  # The 17 digits of a NUP in integer64 are all written; a double from 2^53
+  # up has none to write.
+  n64 <- bit64::as.integer64("23037001462202165")
+  expect_identical(nanoarrow::convert_array(doc_normalizar(nanoarrow::as_nanoarrow_array(n64),
+                                                           "nup")), "23037001462202165")
+  expect_identical(nanoarrow::convert_array(doc_normalizar(nanoarrow::as_nanoarrow_array(
+    35137084819200905), "nup")), NA_character_)
+})
+
 test_that("doc_boleto_partes() reads the fields, the due date in the nearer cycle", {
   rows <- fiscal_vectors[fiscal_vectors$tipo == "boleto" & fiscal_vectors$valid == "TRUE", ]
   parts <- vector_parts(rows)
