@@ -173,7 +173,8 @@ boleto_lines <- function(x, options, call, coluna) {
     b <- arrow_call(valida_ra(x, options, FALSE), call)
     return(nanoarrow::as_nanoarrow_array(boleto_line(block_strings(b))))
   }
-  text_answer(x, options, call, r_value = function(b) with_names_of(boleto_line(block_strings(b)), x))
+  text_answer(x, options, call,
+              r_value = function(b) with_names_of(boleto_line(block_strings(b)), x))
 }
 
 # `n` boletos, as barcodes: bank and arrecadação boletos at random, each
