@@ -213,7 +213,7 @@ check_audit <- function(arquivos, coluna, ler, mapa, call) {
 # the files' column `column`. The fallback of the native factory for a name
 # it does not know is never reached from here.
 audit_reading <- function(tipo, uf, call) {
-  if (tipo != "ie") {
+  if (!kind_state[[tipo]]) {
     check_no_uf(uf, tipo, call)
     return(list(kind = tipo, column = NULL))
   }

@@ -58,9 +58,9 @@
 #' @export
 doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   tipo <- check_tipo(tipo)
-  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
+  if (!kind_state[[tipo]]) check_no_uf(uf, tipo, sys.call())
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_completed(x, uf, sys.call(), coluna))
   }
   # Texts become a block of their bases, which the routine completes in

@@ -21,10 +21,19 @@
 #' (see [doc_regiao_fiscal()]): its ninth digit is the region's, and the
 #' eight before it are drawn uniformly; every título carries the code of that
 #' state (see [doc_uf_titulo()]). Without it a título has any state code,
-#' abroad included. Only a CPF and a título name a state: `uf` with any
-#' other `tipo` is an error. With `uf = NULL` the draw is the same as
+#' abroad included. Only a CPF, a título, an Inscrição Estadual, an access
+#' key and a municipality code name a state: `uf` with any other `tipo` is
+#' an error. With `uf = NULL` the draw is the same as
 #' without the argument, for the same seed. A certidão or a CNJ number is
 #' drawn digit by digit, as text.
+#'
+#' An access key (`"chave_acesso"`) is drawn field by field: a state (the
+#' one of `uf`, if given), a month from 2006 to 2025, an emitter that is a
+#' valid CNPJ (alphanumeric with `alfanumerico = TRUE`; among numeric ones,
+#' one in ten is a CPF after three zeros), a model and an emission type of
+#' it, and the series, number and code at random. A municipality code has
+#' the state code of `uf`, if given. A boleto is a bank or an arrecadação
+#' boleto at random, as its barcode (its line with `formatado = TRUE`).
 #'
 #' @param n Number of documents: a single non-negative whole number.
 #' @inheritParams doc_validar
@@ -40,7 +49,8 @@
 #'   strings first either way.
 #' @param uf `NULL` (the default) for CPFs of any region, or the
 #'   abbreviation of one of the 27 states, in any case (`"SP"`, `"sp"`), for
-#'   CPFs of the fiscal region that holds it or títulos of that state. For
+#'   CPFs of the fiscal region that holds it, títulos, access keys or
+#'   municipality codes of that state. For
 #'   `tipo = "ie"` it is required: the state whose rule the numbers follow.
 #' @return A character vector of `n` valid documents (or, with `arrow =
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
@@ -78,8 +88,10 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
       "quintarel_error_alfanumerico", sys.call()
     )
   }
-  if (tipo == "ie") {
-    return(draw_ie_numbers(n, check_ie_state(uf, sys.call()), formatado, arrow))
+  # The kinds drawn field by field: an IE for its state, and the fiscal keys
+  # (R/chave.R, R/boleto.R).
+  if (kind_draw[[tipo]] %in% c("ie", "chave", "municipio", "boleto")) {
+    return(draw_fiscal(n, tipo, uf, alfanumerico, formatado, arrow, sys.call()))
   }
   draw <- if (alfanumerico) draw_alphanumeric else draw_base
   if (!is.null(uf)) draw <- draw_of_state(tipo, uf, sys.call())
@@ -167,7 +179,7 @@ draw_of_state <- function(tipo, uf, call) {
   if (!tipo %in% c("cpf", "titulo")) {
     quintarel_abort(
       gettextf(
-        '`uf` needs `tipo = "cpf"`, `"titulo"` or `"ie"`, not "%s": only they name a state.',
+        '`uf` needs `tipo = "cpf"`, `"titulo"`, `"ie"`, `"chave_acesso"` or `"municipio"`, not "%s": only they name a state.', # nolint: line_length_linter.
         tipo
       ),
       "quintarel_error_uf", call

@@ -76,7 +76,7 @@ doc_limpar_arquivos <- function(arquivos, destino, tipo = "cpf", coluna = NULL,
     )
   }
   saidas <- output_paths(arquivos, destino, call)
-  state <- if (tipo == "ie") toupper(trimws(uf)) else NULL
+  state <- if (kind_state[[tipo]]) toupper(trimws(uf)) else NULL
   task <- clean_task(structure(as.list(saidas), names = arquivos), tipo, reading$kind, state,
                      coluna, formatado, erros, ler)
   rows <- run_tasks(arquivos, task, mapa, call)

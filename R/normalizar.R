@@ -66,11 +66,11 @@
 doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NULL,
                            apenas_validos = FALSE) {
   tipo <- check_tipo(tipo)
-  if (tipo != "ie") check_no_uf(uf, tipo, sys.call())
+  if (!kind_state[[tipo]]) check_no_uf(uf, tipo, sys.call())
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_texts(x, uf, sys.call(), coluna, apenas_validos))
   }
   text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
@@ -129,6 +129,17 @@ ie_answer <- function(out, x) {
 #' | CNJ | `0000000-00.0000.0.00.0000` |
 #' | CAEPF | `000.000.000/000-00` |
 #' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
+#' | Access key | 11 groups of four, `0000 0000 ... 0000` |
+#' | CNO | `00.000.00000/00` |
+#' | NUP | `00000.000000/0000-00` |
+#' | Municipality code | `0000000` |
+#' | Boleto | its line, with its field digits (see below) |
+#'
+#' A boleto's canonical form is its barcode, and it is written as the line
+#' typed from it, its field or block check digits computed: a bank's as
+#' `00000.00000 00000.000000 00000.000000 0 00000000000000`, an
+#' arrecadação's as `00000000000-0 00000000000-0 00000000000-0
+#' 00000000000-0`.
 #'
 #' Like [doc_normalizar()], it does not judge check digits, unless
 #' `apenas_validos = TRUE`: then only valid documents are written and every
@@ -182,9 +193,12 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
   estrito <- check_flag(estrito, "estrito")
   apenas_validos <- check_flag(apenas_validos, "apenas_validos")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
   }
   check_no_uf(uf, tipo, sys.call())
+  if (tipo == "boleto") {
+    return(boleto_lines(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna))
+  }
   text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo)), sys.call(), coluna)
 }

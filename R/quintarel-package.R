@@ -2,7 +2,8 @@
 #'
 #' Validates CPF, CNPJ (numeric and alphanumeric), PIS (NIS, NIT, PASEP),
 #' CEI, CNS, título de eleitor, CNH, RENAVAM, certidão, CNJ case numbers,
-#' CAEPF and Inscrição Estadual numbers (see [quintarel-tipos] and
+#' CAEPF, Inscrição Estadual numbers and the fiscal keys (DF-e access keys,
+#' CNO, NUP, municipality codes, boletos; see [quintarel-tipos] and
 #' [quintarel-ie]) against their check digits, says which check failed, completes bases with
 #' their check digits, converts document texts to `integer64`, writes
 #' documents in a canonical form or in the usual masks and generates random
@@ -23,6 +24,8 @@
 #' * [doc_cnpj_partes()] and [doc_cnpj_juntar()]: a CNPJ split into, and
 #'   built from, the columns of the open CNPJ data (root, establishment,
 #'   check digits).
+#' * [doc_chave_partes()] and [doc_boleto_partes()]: the fields of DF-e
+#'   access keys and of boletos; [doc_pix_tipo()] the type of Pix keys.
 #'
 #' Writing:
 #' * [doc_normalizar()]: the canonical text of each value (bare, leading

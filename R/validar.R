@@ -75,7 +75,8 @@
 #' @param tipo Kind of document, in any case: `"cpf"`, `"cnpj"` (numeric or
 #'   alphanumeric), `"pis"` (also as `"nis"`, `"nit"` or `"pasep"`),
 #'   `"cei"`, `"cns"`, `"titulo"`, `"cnh"`, `"renavam"`, `"certidao"`,
-#'   `"cnj"`, `"caepf"` or `"ie"`. See [quintarel-tipos] for their sizes,
+#'   `"cnj"`, `"caepf"`, `"ie"`, `"chave_acesso"`, `"cno"`, `"nup"`,
+#'   `"municipio"` or `"boleto"`. See [quintarel-tipos] for their sizes,
 #'   masks and rules.
 #' @param uf For `tipo = "ie"` only: the state of the values, the
 #'   abbreviation of one of the 27 states in any case and with blanks around
@@ -122,7 +123,7 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_validation(x, uf, coluna, sys.call()))
   }
   check_no_uf(uf, tipo, sys.call())
@@ -149,11 +150,15 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'   1 \tab The first check failed: the first check digit of a CPF, CNPJ,
 #'     título, CNH, certidão or two-digit Inscrição Estadual, the only check
 #'     digit of a PIS, CEI, RENAVAM or other Inscrição Estadual, the weighted
-#'     sum of a provisional CNS (first digit 7, 8 or 9), or the two check
-#'     digits of a CNJ number or a CAEPF, which are one check. \cr
+#'     sum of a provisional CNS (first digit 7, 8 or 9), the two check
+#'     digits of a CNJ number or a CAEPF, which are one check, the first
+#'     check digit of a NUP, the only one of an access key, CNO or
+#'     municipality code, or a field or block check digit of a boleto's
+#'     line. \cr
 #'   2 \tab The first check passed and the second failed: the second check digit
-#'     of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
-#'     the last four positions of a definitive CNS. \cr
+#'     of a CPF, CNPJ, título, CNH, certidão, NUP or Inscrição Estadual, any of
+#'     the last four positions of a definitive CNS, or the general check
+#'     digit of a boleto. \cr
 #'   3 \tab Rejected before any check: missing, more digits than the kind's size, a
 #'     letter outside a CNPJ or in its check digits, a letter or digit outside
 #'     ASCII, a mask character, a negative, fractional or infinite number,
@@ -162,7 +167,10 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'     título whose state code is not 01 to 28, an Inscrição Estadual without
 #'     its state's prefix or of an unknown state (or a 13-digit text for SP,
 #'     whose produtor rural number opens with its P), or a number (double or
-#'     `integer64`) of a kind too long for one (certidão, CNJ). \cr
+#'     `integer64`) of a kind too long for one (certidão, CNJ, access key,
+#'     boleto), an access key whose state, month, model, emission type or
+#'     emitter cannot be (see [quintarel-tipos]), a municipality code
+#'     without a state's code, or a boleto of another length or form. \cr
 #' }
 #'
 #' @inheritParams doc_validar
@@ -192,7 +200,7 @@ doc_diagnosticar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna
   tipo <- check_tipo(tipo)
   estrito <- check_flag(estrito, "estrito")
   coluna <- check_coluna(coluna, x, sys.call())
-  if (tipo == "ie") {
+  if (kind_state[[tipo]]) {
     return(ie_diagnosis(x, uf, coluna, sys.call()))
   }
   check_no_uf(uf, tipo, sys.call())

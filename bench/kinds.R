@@ -20,14 +20,16 @@ texts <- function(tipo, uf = NULL) {
   rep_len(doc_gerar(1e5, tipo, uf = uf), n)
 }
 
-kinds <- c("cpf", "titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis")
+# The boleto is read as generated, its 44-digit barcode.
+kinds <- c("cpf", "titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis",
+           "chave_acesso", "cno", "nup", "municipio", "boleto")
 size <- c(cpf = 11, titulo = 12, cnh = 11, renavam = 11, certidao = 32, cnj = 20, caepf = 14,
-          nis = 11)
+          nis = 11, chave_acesso = 44, cno = 12, nup = 17, municipio = 7, boleto = 44)
 per_value <- vapply(kinds, function(k) {
   x <- texts(k)
   timed(function() doc_validar(x, k)) / size[[k]]
 }, 1)
-cat(sprintf("%-9s %6.2f x CPF per value read\n", kinds, per_value / per_value[["cpf"]]),
+cat(sprintf("%-12s %6.2f x CPF per value read\n", kinds, per_value / per_value[["cpf"]]),
     sep = "")
 
 set.seed(2)

@@ -16,7 +16,8 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+\code{"cnj"}, \code{"caepf"}, \code{"ie"}, \code{"chave_acesso"}, \code{"cno"}, \code{"nup"},
+\code{"municipio"} or \code{"boleto"}. See \link{quintarel-tipos} for their sizes,
 masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the

@@ -16,7 +16,8 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+\code{"cnj"}, \code{"caepf"}, \code{"ie"}, \code{"chave_acesso"}, \code{"cno"}, \code{"nup"},
+\code{"municipio"} or \code{"boleto"}. See \link{quintarel-tipos} for their sizes,
 masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the
@@ -61,11 +62,15 @@ says which check failed.
 1 \tab The first check failed: the first check digit of a CPF, CNPJ,
 título, CNH, certidão or two-digit Inscrição Estadual, the only check
 digit of a PIS, CEI, RENAVAM or other Inscrição Estadual, the weighted
-sum of a provisional CNS (first digit 7, 8 or 9), or the two check
-digits of a CNJ number or a CAEPF, which are one check. \cr
+sum of a provisional CNS (first digit 7, 8 or 9), the two check
+digits of a CNJ number or a CAEPF, which are one check, the first
+check digit of a NUP, the only one of an access key, CNO or
+municipality code, or a field or block check digit of a boleto's
+line. \cr
 2 \tab The first check passed and the second failed: the second check digit
-of a CPF, CNPJ, título, CNH, certidão or Inscrição Estadual, or any of
-the last four positions of a definitive CNS. \cr
+of a CPF, CNPJ, título, CNH, certidão, NUP or Inscrição Estadual, any of
+the last four positions of a definitive CNS, or the general check
+digit of a boleto. \cr
 3 \tab Rejected before any check: missing, more digits than the kind's size, a
 letter outside a CNPJ or in its check digits, a letter or digit outside
 ASCII, a mask character, a negative, fractional or infinite number,
@@ -74,7 +79,10 @@ strictly, all digits equal, a CNS whose first digit is not 1, 2, 7, 8 or 9, a
 título whose state code is not 01 to 28, an Inscrição Estadual without
 its state's prefix or of an unknown state (or a 13-digit text for SP,
 whose produtor rural number opens with its P), or a number (double or
-\code{integer64}) of a kind too long for one (certidão, CNJ). \cr
+\code{integer64}) of a kind too long for one (certidão, CNJ, access key,
+boleto), an access key whose state, month, model, emission type or
+emitter cannot be (see \link{quintarel-tipos}), a municipality code
+without a state's code, or a boleto of another length or form. \cr
 }
 }
 

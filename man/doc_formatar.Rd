@@ -23,7 +23,8 @@ making R strings: see \link{quintarel-arrow}.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+\code{"cnj"}, \code{"caepf"}, \code{"ie"}, \code{"chave_acesso"}, \code{"cno"}, \code{"nup"},
+\code{"municipio"} or \code{"boleto"}. See \link{quintarel-tipos} for their sizes,
 masks and rules.}
 
 \item{uf}{For \code{tipo = "ie"} only: the state of the values, the
@@ -79,8 +80,18 @@ that lost its leading zeros gets them back:
    CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
    CAEPF \tab \verb{000.000.000/000-00} \cr
    Inscrição Estadual \tab the state's mask, see \link{quintarel-ie} \cr
+   Access key \tab 11 groups of four, \verb{0000 0000 ... 0000} \cr
+   CNO \tab \verb{00.000.00000/00} \cr
+   NUP \tab \code{00000.000000/0000-00} \cr
+   Municipality code \tab \code{0000000} \cr
+   Boleto \tab its line, with its field digits (see below) \cr
 }
 
+
+A boleto's canonical form is its barcode, and it is written as the line
+typed from it, its field or block check digits computed: a bank's as
+\verb{00000.00000 00000.000000 00000.000000 0 00000000000000}, an
+arrecadação's as \verb{00000000000-0 00000000000-0 00000000000-0 00000000000-0}.
 
 Like \code{\link[=doc_normalizar]{doc_normalizar()}}, it does not judge check digits, unless
 \code{apenas_validos = TRUE}: then only valid documents are written and every

@@ -19,7 +19,8 @@ doc_gerar(
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+\code{"cnj"}, \code{"caepf"}, \code{"ie"}, \code{"chave_acesso"}, \code{"cno"}, \code{"nup"},
+\code{"municipio"} or \code{"boleto"}. See \link{quintarel-tipos} for their sizes,
 masks and rules.}
 
 \item{formatado}{\code{TRUE} to write the documents in the mask of the kind
@@ -37,7 +38,8 @@ strings first either way.}
 
 \item{uf}{\code{NULL} (the default) for CPFs of any region, or the
 abbreviation of one of the 27 states, in any case (\code{"SP"}, \code{"sp"}), for
-CPFs of the fiscal region that holds it or títulos of that state. For
+CPFs of the fiscal region that holds it, títulos, access keys or
+municipality codes of that state. For
 \code{tipo = "ie"} it is required: the state whose rule the numbers follow.}
 }
 \value{
@@ -68,10 +70,19 @@ With \code{uf}, every CPF belongs to the fiscal region that holds that state
 (see \code{\link[=doc_regiao_fiscal]{doc_regiao_fiscal()}}): its ninth digit is the region's, and the
 eight before it are drawn uniformly; every título carries the code of that
 state (see \code{\link[=doc_uf_titulo]{doc_uf_titulo()}}). Without it a título has any state code,
-abroad included. Only a CPF and a título name a state: \code{uf} with any
-other \code{tipo} is an error. With \code{uf = NULL} the draw is the same as
+abroad included. Only a CPF, a título, an Inscrição Estadual, an access
+key and a municipality code name a state: \code{uf} with any other \code{tipo} is
+an error. With \code{uf = NULL} the draw is the same as
 without the argument, for the same seed. A certidão or a CNJ number is
 drawn digit by digit, as text.
+
+An access key (\code{"chave_acesso"}) is drawn field by field: a state (the
+one of \code{uf}, if given), a month from 2006 to 2025, an emitter that is a
+valid CNPJ (alphanumeric with \code{alfanumerico = TRUE}; among numeric ones,
+one in ten is a CPF after three zeros), a model and an emission type of
+it, and the series, number and code at random. A municipality code has
+the state code of \code{uf}, if given. A boleto is a bank or an arrecadação
+boleto at random, as its barcode (its line with \code{formatado = TRUE}).
 }
 \examples{
 set.seed(1)

@@ -26,7 +26,8 @@ it does not exist.}
 \item{tipo}{Kind of document, in any case: \code{"cpf"}, \code{"cnpj"} (numeric or
 alphanumeric), \code{"pis"} (also as \code{"nis"}, \code{"nit"} or \code{"pasep"}),
 \code{"cei"}, \code{"cns"}, \code{"titulo"}, \code{"cnh"}, \code{"renavam"}, \code{"certidao"},
-\code{"cnj"}, \code{"caepf"} or \code{"ie"}. See \link{quintarel-tipos} for their sizes,
+\code{"cnj"}, \code{"caepf"}, \code{"ie"}, \code{"chave_acesso"}, \code{"cno"}, \code{"nup"},
+\code{"municipio"} or \code{"boleto"}. See \link{quintarel-tipos} for their sizes,
 masks and rules.}
 
 \item{coluna}{\code{NULL} (the default) for files of one column, or the name

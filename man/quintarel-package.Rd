@@ -8,7 +8,8 @@
 \description{
 Validates CPF, CNPJ (numeric and alphanumeric), PIS (NIS, NIT, PASEP),
 CEI, CNS, título de eleitor, CNH, RENAVAM, certidão, CNJ case numbers,
-CAEPF and Inscrição Estadual numbers (see \link{quintarel-tipos} and
+CAEPF, Inscrição Estadual numbers and the fiscal keys (DF-e access keys,
+CNO, NUP, municipality codes, boletos; see \link{quintarel-tipos} and
 \link{quintarel-ie}) against their check digits, says which check failed, completes bases with
 their check digits, converts document texts to \code{integer64}, writes
 documents in a canonical form or in the usual masks and generates random
@@ -33,6 +34,8 @@ chosen state's fiscal region among them.
 \item \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} and \code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}: a CNPJ split into, and
 built from, the columns of the open CNPJ data (root, establishment,
 check digits).
+\item \code{\link[=doc_chave_partes]{doc_chave_partes()}} and \code{\link[=doc_boleto_partes]{doc_boleto_partes()}}: the fields of DF-e
+access keys and of boletos; \code{\link[=doc_pix_tipo]{doc_pix_tipo()}} the type of Pix keys.
 }
 
 Writing:

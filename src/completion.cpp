@@ -7,22 +7,13 @@
 #include <cstring>
 
 #include "decoders.h"
+#include "judge.h"
 #include "loops.h"
 #include "numbers.h"
 #include "r_input.h"
 #include "threads.h"
 
 namespace {
-
-int64_t rebuild_number(const Ra& D) {
-  int64_t s = 0;
-  for (uint32_t j = 0; j < D.count; ++j) s = s * 10 + D.digits[j];
-  return s;
-}
-
-// Runs the rule on the base held in D; false when the kind cannot make a
-// document of it.
-bool complete(Ra& D) { return D.generate_last_digit() >= 0 && D.count == D.size; }
 
 // Completes elements one by one. A base is read in exactly the kind's base
 // length: a shorter one with leading zeros, a longer one (up to the kind's
@@ -118,8 +109,8 @@ class Completion {
 
   // The cells of a double (T = double) or integer64 (T = int64_t) vector,
   // in place. A missing value, any NaN among the doubles, comes back as the
-  // vector's NA; at most 15 digits are made, below 2^53, so a completed
-  // number is exact in both forms.
+  // vector's NA. A completed integer64 is exact, and so is a completed
+  // double, or it is missing where it reaches 2^53 (a NUP's 17 digits may).
   template <class T>
   void numbers(SEXP x) {
     R_xlen_t n = XLENGTH(x);
@@ -134,7 +125,7 @@ class Completion {
           Ra& D = docs_[t];
           if (D.numbers_allowed() && fits_document(v, int32_t(base_length_))) {
             D.count = number2arrayint(v, D.digits, k_);
-            if (complete(D)) out = T(rebuild_number(D));
+            if (complete(D) && exact_number(v, D)) out = T(rebuild_number(D));
             D.reset();
           }
         }

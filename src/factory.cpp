@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fiscal.h"
 #include "ie.h"
 #include "kind_table.h"
 

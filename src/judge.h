@@ -29,7 +29,7 @@ inline bool all_equal(const int32_t* values, uint32_t n) {
 // own length is kept for the rules whose forms it tells apart.
 inline int32_t judge_decoded(Ra& D, const TextFacts& facts, bool strict, bool text = true) {
   if (facts.refused() || D.count > D.size || D.count < 2 ||
-      (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.size) ||
+      (facts.letters && !D.acceptsLetters()) || (strict && D.count < D.shortest()) ||
       all_equal(D.digits, D.count)) {
     D.status = rejected;
     return 0;
@@ -53,6 +53,31 @@ inline int32_t judge_number(Ra& D, T v) {
   }
   D.count = number2arrayint(v, D.digits, D.sizeRaValidate());
   return judge_decoded(D, TextFacts(), false, false);
+}
+
+// Runs the rule on the base held in D; false when the kind cannot make a
+// document of it.
+inline bool complete(Ra& D) { return D.generate_last_digit() >= 0 && D.count == D.size; }
+
+// Whether the document held in D can be written back into a number of the
+// type of `like` without losing a digit: an integer64 always, a double
+// only below 2^53 (a NUP's 17 digits may reach it).
+inline bool exact_number(int64_t, const Ra&) { return true; }
+inline bool exact_number(double, const Ra& D) {
+  const int64_t limit = int64_t(largest_exact_double);
+  int64_t s = 0;
+  for (uint32_t j = 0; j < D.count; ++j) {
+    s = s * 10 + D.digits[j];
+    if (s >= limit) return false;
+  }
+  return true;
+}
+
+// The number of a document held in D; exact_number() says it fits.
+inline int64_t rebuild_number(const Ra& D) {
+  int64_t s = 0;
+  for (uint32_t j = 0; j < D.count; ++j) s = s * 10 + D.digits[j];
+  return s;
 }
 
 #endif  // QUINTAREL_JUDGE_H

@@ -5,21 +5,26 @@
 
 // Every kind name the factory knows and the rule class it makes, as
 // X(name, class); a kind whose rule is its state's has the state rows below.
-#define QUINTAREL_KIND_ROWS(X) \
-  X("cpf",      Cpf)           \
-  X("cnpj",     Cnpj)          \
-  X("pis",      Pis)           \
-  X("nis",      Pis)           \
-  X("nit",      Pis)           \
-  X("pasep",    Pis)           \
-  X("cei",      Cei)           \
-  X("cns",      CNS)           \
-  X("titulo",   Titulo)        \
-  X("cnh",      Cnh)           \
-  X("renavam",  Pis)           \
-  X("certidao", Certidao)      \
-  X("cnj",      Cnj)           \
-  X("caepf",    Caepf)
+#define QUINTAREL_KIND_ROWS(X)   \
+  X("cpf",          Cpf)         \
+  X("cnpj",         Cnpj)        \
+  X("pis",          Pis)         \
+  X("nis",          Pis)         \
+  X("nit",          Pis)         \
+  X("pasep",        Pis)         \
+  X("cei",          Cei)         \
+  X("cns",          CNS)         \
+  X("titulo",       Titulo)      \
+  X("cnh",          Cnh)         \
+  X("renavam",      Pis)         \
+  X("certidao",     Certidao)    \
+  X("cnj",          Cnj)         \
+  X("caepf",        Caepf)       \
+  X("chave_acesso", ChaveAcesso) \
+  X("cno",          Cei)         \
+  X("nup",          Nup)         \
+  X("municipio",    Municipio)   \
+  X("boleto",       Boleto)
 
 // Every state of Inscrição Estadual, as X(name, uf, size, first, second,
 // masks): the kind name of its rule, its name in the enum Uf, the size its

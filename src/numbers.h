@@ -33,12 +33,19 @@ inline uint32_t number2arrayint(double value, int32_t* digits, int32_t k) {
   return double2arrayint(value, digits, k);
 }
 
+// A double holds every whole number below 2^53 exactly. A document of more
+// than 15 digits (a NUP's 17) held as a larger double may have lost its
+// last digits on the way: no such double is a document.
+const double largest_exact_double = 9007199254740992.0;
+
 // A number that can be a document of `digits` digits: whole, not negative,
 // and with no more digits than that.
 inline bool fits_document(double v, int32_t digits) {
   if (digits > int32_t(largest_number_size)) return false;
-  return v >= 0 && v < double(power_of_ten(digits)) && v == std::floor(v);
+  return v >= 0 && v < double(power_of_ten(digits)) && v < largest_exact_double &&
+         v == std::floor(v);
 }
+
 inline bool fits_document(int64_t v, int32_t digits) {
   if (digits > int32_t(largest_number_size)) return false;
   return v >= 0 && v < power_of_ten(digits);

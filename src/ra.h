@@ -104,6 +104,14 @@ class Ra {
     (void)completing;
     return 0;
   }
+  // The fewest values a text read strictly may hold: the kind's size, or,
+  // for a kind written in forms of several lengths (the boleto's barcode
+  // and lines), its shortest form.
+  virtual uint32_t shortest() const { return size; }
+  // Whether the values as written, `written` of them, make one of the
+  // kind's forms: a kind written in forms of fixed lengths (the boleto)
+  // has no canonical text for a value of any other length or shape.
+  virtual bool form_written() const { return true; }
   // Leaves the base of the value held (`count` values, between the base's
   // length and the kind's size) in the first `base_length` slots: a
   // complete document loses its check digits.

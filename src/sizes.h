@@ -7,10 +7,10 @@
 // on. They stand here, at the rules' floor, so that the rules need neither
 // the text decoders nor the number splits to know them.
 
-// Slots of a digit array: room for the longest kind (the 32 values of a
-// certidão) and one more, so that a text one value too long is still seen
-// whole before it is rejected.
-const uint32_t digit_capacity = 33;
+// Slots of a digit array: room for the longest kind (the 48 digits of an
+// arrecadação boleto's line) and one more, so that a text one value too
+// long is still seen whole before it is rejected.
+const uint32_t digit_capacity = 49;
 
 // Kinds longer than this have no exact number form: neither a double nor a
 // 64-bit integer holds all their values, so numbers of them are no document.

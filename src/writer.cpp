@@ -78,7 +78,8 @@ class Writer {
     if (o_.base) return text_base(D, facts, out);
     if (o_.only_valid) return judge_decoded(D, facts, o_.strict) ? put(D, out) : -1;
     if (facts.refused() || D.count == 0 || D.count > size_ ||
-        (facts.letters && !D.acceptsLetters()) || (o_.strict && D.count < size_))
+        (facts.letters && !D.acceptsLetters()) ||
+        (o_.strict && D.count < std::min(size_, D.shortest())))
       return -1;
     D.written = D.count;
     if (D.count < size_) widen(D, size_);
@@ -91,6 +92,7 @@ class Writer {
     if (o_.base) {
       if (!D.numbers_allowed() || !fits_document(v, int32_t(base_length_))) return -1;
       D.count = number2arrayint(v, D.digits, k_);
+      if (!completes_exactly(D, v)) return -1;
       return put_base(D, out);
     }
     if (o_.only_valid) return judge_number(D, v) ? put(D, out) : -1;
@@ -258,7 +260,7 @@ class Writer {
   }
 
  private:
-  bool fits(const Ra& D) const { return o_.width > 0 || D.letters_fit(); }
+  bool fits(const Ra& D) const { return o_.width > 0 || (D.letters_fit() && D.form_written()); }
 
   int32_t text_base(Ra& D, const TextFacts& facts, char* out) const {
     if (D.count == 0 || D.count > D.size || facts.refused() ||
@@ -268,6 +270,20 @@ class Writer {
     if (D.count < base_length_) widen(D, base_length_);
     D.cut_to_base(base_length_);
     return put_base(D, out);
+  }
+
+  // Whether the base of a number, held in D, completes to a number of its
+  // type: a double's completion reaching 2^53 (a NUP's 17 digits may) is
+  // missing in a vector of doubles, and so it has no completed text either,
+  // whatever the input form. A kind of up to 15 digits always does. D holds
+  // the base again on return.
+  bool completes_exactly(Ra&, int64_t) const { return true; }
+  bool completes_exactly(Ra& D, double v) const {
+    if (D.size <= 15) return true;
+    bool exact = complete(D) && exact_number(v, D);
+    D.reset();
+    D.count = number2arrayint(v, D.digits, k_);
+    return exact;
   }
 
   // A base in a slot of the kind's size, zeros where the check digits go.
@@ -301,7 +317,10 @@ class Writer {
       D.count = number2arrayint(v, D.digits, int32_t(size_) - 1);
       return true;
     }
-    if (!(v >= 0) || v != std::floor(v) || v >= std::pow(10.0, double(size_))) return false;
+    // From 2^53 up a double may have lost the last digits of a long kind.
+    if (!(v >= 0) || v != std::floor(v) || v >= std::pow(10.0, double(size_)) ||
+        v >= largest_exact_double)
+      return false;
     char text[64];
     int n = std::snprintf(text, sizeof text, "%.0f", v);
     if (n <= 0 || uint32_t(n) > size_) return false;

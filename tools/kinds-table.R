@@ -47,10 +47,15 @@ rule <- blank_na(kinds$rule)
 aliases <- strsplit(trimws(kinds$aliases), " +")
 names_of <- Map(c, kinds$kind, aliases)
 all_names <- unlist(names_of, use.names = FALSE)
-if (!all(grepl("^[a-z]+$", all_names))) fail("kinds.tsv: a name is not lower-case ASCII letters")
+if (!all(grepl("^[a-z_]+$", all_names))) {
+  fail("kinds.tsv: a name is not lower-case ASCII letters and underscores")
+}
 if (anyDuplicated(all_names)) fail("kinds.tsv: the name \"%s\" is given twice",
                                    all_names[anyDuplicated(all_names)])
-bad <- !state & (is.na(base) | is.na(checks) | is.na(mask) | base >= size | !checks %in% 1:2)
+# A boleto is issued whole: it has no base, and its line is no mask.
+issued_whole <- kinds$draw == "boleto"
+bad <- !state & (is.na(checks) | !checks %in% 1:2 |
+                   (!issued_whole & (is.na(base) | is.na(mask) | base >= size)))
 if (any(bad)) fail("kinds.tsv: %s needs a base below its size, 1 or 2 checks and a mask",
                    kinds$kind[bad][1])
 bad <- !is.na(mask) & zeros(mask) != size
@@ -66,8 +71,9 @@ hide_ends <- function(m) {
 bad <- !is.na(publication) &
   (is.na(mask) | !personal | publication != vapply(ifelse(is.na(mask), "0", mask), hide_ends, ""))
 if (any(bad)) fail("kinds.tsv: the publication mask of %s is not its mask with the first and last groups hidden, or the kind names no person", kinds$kind[bad][1]) # nolint: line_length_linter.
-if (!all(kinds$draw %in% c("number", "cns", "titulo", "digits", "ie"))) {
-  fail("kinds.tsv: `draw` must be number, cns, titulo, digits or ie")
+draws <- c("number", "cns", "titulo", "digits", "ie", "chave", "municipio", "boleto")
+if (!all(kinds$draw %in% draws)) {
+  fail("kinds.tsv: `draw` must be one of %s", paste(draws, collapse = ", "))
 }
 if (any(state != is.na(rule))) fail("kinds.tsv: a kind has a rule class or needs a state, not both")
 headers <- unlist(lapply(Sys.glob(file.path("src", "*.h")), readLines))

@@ -15,6 +15,17 @@ reference_kinds <- data.frame(
            "#######-##.####.#.##.####", "###.###.###/###-##"),
   stringsAsFactors = FALSE
 )
+# The fiscal keys. The boleto, issued whole (no base, three forms of
+# different lengths), has no row: test-fiscal.R covers it.
+reference_kinds <- rbind(reference_kinds, data.frame(
+  name = c("chave_acesso", "cno", "nup", "municipio"),
+  size = c(44L, 12L, 17L, 7L),
+  base = c(43L, 11L, 15L, 6L),
+  checks = c("44", "12", "16:17", "7"),
+  mask = c(paste(rep("####", 11L), collapse = " "), "##.###.#####/##", "#####.######/####-##",
+           "#######"),
+  stringsAsFactors = FALSE
+))
 # The kinds after the first five, which test-tipos.R checks on their own.
 new_kinds <- c("titulo", "cnh", "renavam", "certidao", "cnj", "caepf", "nis", "nit", "pasep")
 
@@ -29,15 +40,18 @@ check_positions <- lapply(
 )
 kind_mask <- structure(reference_kinds$mask, names = reference_kinds$name)
 # A kind too long for 64 bits has no number form: as a number (double,
-# integer64, integer) it is no document.
+# integer64, integer) it is no document. A double holds 15 digits exactly:
+# a document of more (a NUP) as a double from 2^53 up is no document either.
 has_number_form <- full_size <= 18L
+exact_double <- full_size <= 15L
 
 # The kinds of the package's table that need no state in `uf`: the loops of
 # the cross-function properties run over them, so that a kind added to the
 # table is covered as soon as it has its row in `reference_kinds` and its rule
 # in `complete_values` (helper-documentos.R).
+# A kind issued whole (the boleto) has no place in them.
 table_kinds <- function() {
-  k <- quintarel:::kinds[!quintarel:::kind_state]
+  k <- quintarel:::kinds[!quintarel:::kind_state & !is.na(quintarel:::kind_base_size)]
   missing <- setdiff(k, intersect(reference_kinds$name, names(complete_values)))
   if (length(missing)) {
     stop("no reference facts or rule for the kinds ", toString(missing),

@@ -83,6 +83,38 @@ complete_values <- list(
 )
 # PIS's other names, and RENAVAM, whose rule is PIS's.
 complete_values[c("nis", "nit", "pasep", "renavam")] <- complete_values["pis"]
+# CNO keeps the CEI's rule.
+complete_values$cno <- complete_values$cei
+# NUP: 11 minus the remainder, 10 and 11 taken down by 10.
+complete_values$nup <- function(b) {
+  digit <- function(s) {
+    x <- 11 - s %% 11
+    if (x >= 10) x - 10 else x
+  }
+  d1 <- digit(sum(b * 16:2))
+  c(b, d1, digit(sum(c(b, d1) * 17:2)))
+}
+# Access key: a base's fields made to hold (a state, a month, an NF-e of
+# emission type 1 to 7, its emitter a CNPJ of its own digits), then 11
+# minus the remainder, weights 2 to 9 from the right.
+complete_values$chave_acesso <- function(b) {
+  b[1:2] <- c(3, 5)
+  b[5:6] <- c(0, 1 + b[6] %% 9)
+  b[7:20] <- complete_values$cnpj(b[7:18])
+  if (length(unique(b[7:20])) == 1L) b[7:20] <- c(1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1, 8, 1)
+  b[21:22] <- c(5, 5)
+  b[35] <- 1 + b[35] %% 7
+  c(b, eleven_minus_mod11(sum(b * rev(rep_len(2:9, 43L)))))
+}
+# Municipality code: a state's code, then weights 1, 2 from the left, the
+# digits of each product added, mod 10.
+complete_values$municipio <- function(b) {
+  states <- c(11:17, 21:29, 31:33, 35, 41:43, 50:53)
+  code <- states[1 + (b[1] * 10 + b[2]) %% length(states)]
+  b[1:2] <- c(code %/% 10, code %% 10)
+  p <- b * c(1, 2, 1, 2, 1, 2)
+  c(b, (10 - sum(p %/% 10 + p %% 10) %% 10) %% 10)
+}
 
 # A provisional CNS: first digit 7, 8 or 9 and a weighted sum (weights 15
 # down to 1) divisible by 11. The last digit weighs 1, so it closes the sum

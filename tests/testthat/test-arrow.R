@@ -339,7 +339,7 @@ integer64_aleatorios <- function(tipo, n) {
 }
 
 inteiros_aleatorios <- function(tipo, n) {
-  d <- as.double(valid_documents(tipo, n, zeros = full_size[[tipo]] - 9L))
+  d <- as.double(valid_documents(tipo, n, zeros = max(full_size[[tipo]] - 9L, 0L)))
   d <- c(d, d + 1, floor(d / 10), -d)
   # A CNJ number's check digits follow its sequence, so its zeros do not
   # make it small.

@@ -5,7 +5,7 @@ tipos <- table_kinds()
 # its one check covers).
 status_ultimo <- c(cpf = 2L, cnpj = 2L, pis = 1L, nis = 1L, nit = 1L, pasep = 1L, cei = 1L,
                    cns = 2L, titulo = 2L, cnh = 2L, renavam = 1L, certidao = 2L, cnj = 1L,
-                   caepf = 1L)
+                   caepf = 1L, chave_acesso = 1L, cno = 1L, nup = 2L, municipio = 1L)
 
 # `n` valid documents of `tipo` and the same with their last digit changed,
 # so that the forms are compared on failures as well as on successes.
@@ -27,7 +27,8 @@ em_formas <- function(docs, tipo) {
   if (!has_number_form[[tipo]]) {
     return(textos)
   }
-  c(textos, list(double = as.double(docs), integer64 = bit64::as.integer64(docs)))
+  numbers <- list(double = as.double(docs), integer64 = bit64::as.integer64(docs))
+  c(textos, if (exact_double[[tipo]] || all(numbers$double < 2^53)) numbers else numbers[2L])
 }
 
 # A kind with no number form: its documents as numbers are no document.
@@ -66,7 +67,7 @@ test_that("integers are read as numbers, with the leading zeros they lost", {
   # No CNS begins with a zero: an integer is never one.
   for (tipo in setdiff(tipos, "cns")) {
     # At most nine significant digits, so that every document fits an integer.
-    docs <- amostra(tipo, 30, zeros = full_size[[tipo]] - 9L)
+    docs <- amostra(tipo, 30, zeros = max(full_size[[tipo]] - 9L, 0L))
     if (!has_number_form[[tipo]]) {
       expect_no_number_form(docs, tipo)
       next
@@ -114,7 +115,7 @@ test_that("a number no document can be is invalid with status 3", {
                     bit64::as.integer64("9223372036854775807")),
       integer = c(-1234L, -.Machine$integer.max)
     )
-    expect_identical(doc_validar(d, tipo), has_number_form[[tipo]], label = tipo)
+    expect_identical(doc_validar(d, tipo), has_number_form[[tipo]] && d < 2^53, label = tipo)
     for (forma in names(impossiveis)) {
       x <- impossiveis[[forma]]
       got <- doc_diagnosticar(x, tipo)

@@ -60,7 +60,8 @@ test_that("apenas_validos writes valid documents only, on every kind and input f
     valid <- doc_gerar(3, k)
     last <- substring(valid, nchar(valid))
     wrong <- paste0(substr(valid, 1L, nchar(valid) - 1L), (as.integer(last) + 1L) %% 10L)
-    x <- c(valid, wrong, "1", "", NA, "111.444.777-35-1")
+    # A CPF with a digit too many (its -1 form is a valid NUP).
+    x <- c(valid, wrong, "1", "", NA, "111.444.777-35-2")
     ok <- doc_validar(x, k)
     expect_identical(ok, rep(c(TRUE, FALSE), c(3L, 7L)), info = k)
     for (f in list(doc_formatar, doc_normalizar)) {

@@ -51,6 +51,8 @@ test_that("the forms agree wherever they hold the same number", {
     formas <- list(factor = factor(texto))
     if (has_number_form[[tipo]]) {
       formas <- c(formas, list(double = as.double(texto), integer64 = bit64::as.integer64(texto)))
+      # A double from 2^53 up may have lost digits: no document of a NUP.
+      if (!exact_double[[tipo]]) formas$double <- NULL
     } else {
       expect_true(all(doc_diagnosticar(as.double(texto), tipo)$erros == 3L), label = tipo)
     }

@@ -111,11 +111,12 @@ test_that("the help's table of kinds has every kind of the table with its facts"
   seen <- character()
   for (r in rows) {
     cells <- trimws(gsub("\\\\(code|verb)\\{([^}]*)\\}", "\\2", r))
-    named <- regmatches(cells[1L], gregexpr('(?<=")[a-z]+(?=")', cells[1L], perl = TRUE))[[1L]]
+    named <- regmatches(cells[1L], gregexpr('(?<=")[a-z_]+(?=")', cells[1L], perl = TRUE))[[1L]]
     for (k in intersect(named, facts$name[!facts$state])) {
       f <- facts[facts$name == k, ]
-      expect_identical(cells[3:6], c(as.character(c(f$size, f$base)), f$mask,
-                                     as.character(f$checks)), label = k)
+      # A kind without a base or a mask (the boleto) has the cell empty.
+      want <- c(as.character(c(f$size, f$base)), f$mask, as.character(f$checks))
+      expect_identical(cells[3:6], ifelse(is.na(want), "", want), label = k)
     }
     seen <- c(seen, named)
   }

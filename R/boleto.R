@@ -1,0 +1,208 @@
+#' Split boletos into their fields
+#'
+#' `doc_boleto_partes()` splits every valid boleto of `x` (see
+#' [quintarel-tipos], `tipo = "boleto"`) into its fields, read from its
+#' barcode: a line (linha digitável) is read as the barcode it was typed
+#' from.
+#'
+#' A bank boleto's barcode holds the bank's code, the currency (9 for the
+#' real), the general check digit, the due-date factor, the amount in
+#' centavos and the free field of 25 digits that the bank fills as it
+#' pleases. An arrecadação boleto (utilities, taxes, fines: first digit 8)
+#' holds its segment (1 prefeituras, 2 sanitation, 3 energy and gas, 4
+#' telecommunications, 5 government bodies, 6 carnês and others, 7 traffic
+#' fines, 9 the bank's own use), the value identifier, the general check
+#' digit, the amount (or a reference value, identifiers 7 and 9) and 29
+#' digits of the company and its free field.
+#'
+#' @section Due date:
+#' The due-date factor counts days: factor 1000 was 3 July 2000, and
+#' factor 9999 fell on 21 February 2025. FEBRABAN then started the factor
+#' again at 1000, on 22 February 2025, so a factor names two dates 9000
+#' days apart (7586 is 15 July 2018 and 6 March 2043). `doc_boleto_partes()`
+#' gives the one nearer to `referencia`, the processing date, as the banks
+#' read it: with the default, today, a boleto due in 2018 is read as such
+#' until 2030. A factor of 0000 means no due date (`NA`). An arrecadação
+#' boleto carries no factor.
+#'
+#' @param x Boletos: a character vector of barcodes (44 digits) or lines
+#'   (47 digits for a bank boleto, 48 for an arrecadação one), formatted or
+#'   bare; a factor; or Arrow text (read through R strings).
+#' @param referencia The processing date, a single `Date`: each due-date
+#'   factor is read in the cycle whose date is nearer to it (see Due date).
+#' @return A data frame with `length(x)` rows, in the order of `x` and
+#'   numbered from 1, and the columns `tipo` (`"bancario"` or
+#'   `"arrecadacao"`), `banco` (the bank's 3 digits, as text), `segmento`
+#'   (the segment digit, as text), `moeda` (the currency digit, as text),
+#'   `vencimento` (a `Date`), `valor` (numeric, in reais), `campo_livre`
+#'   (as text) and `barras` (the 44-digit barcode). `banco` and `moeda` are
+#'   `NA` for an arrecadação boleto, `segmento` for a bank one. Every column
+#'   of a row is `NA` when the value is missing or not a valid boleto.
+#' @seealso [doc_normalizar()] writes the barcode of a line,
+#'   [doc_formatar()] the line of a barcode.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @examples
+#' doc_boleto_partes(c(
+#'   "00190.00009 01149.718601 68524.522114 6 75860000102656",
+#'   "84610000000-5 24610029110-2 00546033900-4 69589506108-0",
+#'   "00196758600001026560000001149718606852452211",
+#'   "00190.00009 01149.718601 68524.522114 7 75860000102656"
+#' ), referencia = as.Date("2018-07-01"))
+#' @concept fiscal keys
+#' @export
+doc_boleto_partes <- function(x, referencia = Sys.Date()) {
+  referencia <- check_referencia(referencia)
+  y <- values_of(arrow_reusable(x, sys.call()), sys.call())
+  b <- unname(doc_normalizar(y, "boleto"))
+  b[!doc_validar(y, "boleto")] <- NA_character_
+  ok <- !is.na(b)
+  bank <- ok & substr(b, 1L, 1L) != "8"
+  collection <- ok & !bank
+  factor <- as.integer(substr(b, 6L, 9L))
+  vencimento <- due_date(ifelse(bank & factor > 0L, factor, NA_integer_), referencia)
+  valor <- ifelse(bank, as.numeric(substr(b, 10L, 19L)), as.numeric(substr(b, 5L, 15L))) / 100
+  structure(
+    list(
+      tipo = ifelse(bank, "bancario", ifelse(collection, "arrecadacao", NA_character_)),
+      banco = ifelse(bank, substr(b, 1L, 3L), NA_character_),
+      segmento = ifelse(collection, substr(b, 2L, 2L), NA_character_),
+      moeda = ifelse(bank, substr(b, 4L, 4L), NA_character_),
+      vencimento = vencimento,
+      valor = ifelse(ok, valor, NA_real_),
+      campo_livre = ifelse(bank, substr(b, 20L, 44L), substr(b, 16L, 44L)),
+      barras = b
+    ),
+    row.names = c(NA_integer_, -length(b)), class = "data.frame"
+  )
+}
+
+check_referencia <- function(referencia, call = sys.call(-1)) {
+  if (!inherits(referencia, "Date") || length(referencia) != 1L || is.na(referencia)) {
+    quintarel_abort(gettext("`referencia` must be a single `Date`, such as `Sys.Date()`."),
+                    "quintarel_error_referencia", call)
+  }
+  referencia
+}
+
+# The due date of each factor, in the cycle of 9000 days nearer to
+# `referencia`: the first counts from 7 October 1997, the second, from the
+# restart of 22 February 2025 (factor 1000), from 29 May 2022.
+due_date <- function(factor, referencia) {
+  first <- as.Date("1997-10-07") + factor
+  second <- as.Date("2022-05-29") + factor
+  near_second <- abs(as.numeric(second - referencia)) < abs(as.numeric(first - referencia))
+  out <- first
+  pick <- which(near_second)
+  out[pick] <- second[pick]
+  out
+}
+
+# The values of canonical texts of one width as a matrix, one row each, a
+# value being its character's code minus 48 (a digit is itself): read from
+# their bytes at once, without a string per value.
+value_matrix <- function(s, width) {
+  if (length(s) == 0L) {
+    return(matrix(0L, 0L, width))
+  }
+  codes <- as.integer(charToRaw(paste(s, collapse = "")))
+  matrix(codes - 48L, ncol = width, byrow = TRUE)
+}
+
+# The texts of the rows of a matrix of characters, column by column.
+rows_text <- function(chars) do.call(paste0, lapply(seq_len(ncol(chars)), function(j) chars[, j]))
+
+# Modulo 10 of each row, weights 2, 1, 2, 1... from the right and the
+# digits of each product added.
+mod10_rows <- function(m) {
+  w <- rev(rep_len(c(2L, 1L), ncol(m)))
+  p <- m * rep(w, each = nrow(m))
+  (10L - rowSums(p %/% 10L + p %% 10L) %% 10L) %% 10L
+}
+
+# The weighted sum of each row, weights 2 to 9 from the right.
+mod11_sums <- function(m) drop(m %*% rev(rep_len(2:9, ncol(m))))
+
+# 11 minus the remainder, remainders 0 and 1 giving 0.
+std11_rows <- function(m) {
+  r <- mod11_sums(m) %% 11
+  ifelse(r < 2, 0L, 11L - r)
+}
+
+# The line of each canonical barcode (NA stays NA), with its field or
+# block digits computed: a bank line in its three fields, the general digit
+# and the factor and amount; an arrecadação line in four blocks of 11
+# digits, each with its check digit.
+boleto_line <- function(barcode) {
+  out <- rep(NA_character_, length(barcode))
+  bank <- which(!is.na(barcode) & substr(barcode, 1L, 1L) != "8")
+  collection <- which(!is.na(barcode) & substr(barcode, 1L, 1L) == "8")
+  if (length(bank) > 0L) {
+    m <- value_matrix(barcode[bank], 44L)
+    fields <- list(m[, c(1:4, 20:24), drop = FALSE], m[, 25:34, drop = FALSE],
+                   m[, 35:44, drop = FALSE])
+    line <- cbind(fields[[1L]], mod10_rows(fields[[1L]]), fields[[2L]], mod10_rows(fields[[2L]]),
+                  fields[[3L]], mod10_rows(fields[[3L]]), m[, 5:19, drop = FALSE])
+    chars <- matrix(as.character(line), nrow = nrow(line))
+    groups <- list(1:5, 6:10, 11:15, 16:21, 22:26, 27:32, 33, 34:47)
+    seps <- c(".", " ", ".", " ", ".", " ", " ", "")
+    out[bank] <- rows_text(do.call(cbind, Map(function(g, s) {
+      cbind(rows_text(chars[, g, drop = FALSE]), s)
+    }, groups, seps)))
+  }
+  if (length(collection) > 0L) {
+    m <- value_matrix(barcode[collection], 44L)
+    by_mod10 <- m[, 3L] %in% c(6L, 7L)
+    parts <- lapply(0:3, function(k) {
+      block <- m[, 11L * k + seq_len(11L), drop = FALSE]
+      dv <- ifelse(by_mod10, mod10_rows(block), std11_rows(block))
+      cbind(rows_text(matrix(as.character(block), nrow = nrow(block))), "-", dv,
+            if (k < 3L) " " else "")
+    })
+    out[collection] <- rows_text(do.call(cbind, parts))
+  }
+  out
+}
+
+# doc_formatar() of boletos: the routines write the canonical barcode (a
+# line is read as its barcode), and the line is computed from it. The
+# answer to Arrow input is an Arrow string array.
+boleto_lines <- function(x, options, call, coluna) {
+  if (is_arrow(x)) {
+    x <- arrow_reusable(x, call, coluna)
+    b <- arrow_call(valida_ra(x, options, FALSE), call)
+    return(nanoarrow::as_nanoarrow_array(boleto_line(block_strings(b))))
+  }
+  text_answer(x, options, call,
+              r_value = function(b) with_names_of(boleto_line(block_strings(b)), x))
+}
+
+# `n` boletos, as barcodes: bank and arrecadação boletos at random, each
+# with its general check digit computed. A bank boleto has the currency 9,
+# a due-date factor from 1000 to 9999 and an amount below a million reais;
+# an arrecadação boleto a segment other than 8, a value identifier from 6
+# to 9 and an amount below 100,000 reais.
+draw_boletos <- function(n) {
+  digits <- function(k) matrix(sample.int(10L, n * k, replace = TRUE) - 1L, nrow = n)
+  bank <- stats::runif(n) < 0.5
+  m <- digits(44L)
+  first <- c(0:7, 9L)
+  m[bank, 1L] <- first[sample.int(9L, sum(bank), replace = TRUE)]
+  m[bank, 4L] <- 9L
+  m[bank, 6L] <- sample.int(9L, sum(bank), replace = TRUE)
+  m[bank, 10:11] <- 0L
+  m[!bank, 1L] <- 8L
+  segments <- c(1:7, 9L)
+  m[!bank, 2L] <- segments[sample.int(8L, sum(!bank), replace = TRUE)]
+  m[!bank, 3L] <- 5L + sample.int(4L, sum(!bank), replace = TRUE)
+  m[!bank, 5:8] <- 0L
+  if (any(bank)) {
+    r <- mod11_sums(m[bank, -5L, drop = FALSE]) %% 11
+    m[bank, 5L] <- ifelse(r < 2, 1L, 11L - r)
+  }
+  if (any(!bank)) {
+    rest <- m[!bank, -4L, drop = FALSE]
+    m[!bank, 4L] <- ifelse(m[!bank, 3L] %in% c(6L, 7L), mod10_rows(rest), std11_rows(rest))
+  }
+  rows_text(matrix(as.character(m), nrow = n))
+}

@@ -1,0 +1,57 @@
+#' The type of each Pix key
+#'
+#' `doc_pix_tipo()` tells, for every value of `x`, which of the five types
+#' of Pix key it is, by the formats the DICT (the Central Bank's directory
+#' of keys) stores them in:
+#'
+#' * `"cpf"`: 11 digits, a valid CPF;
+#' * `"cnpj"`: 14 positions, a valid CNPJ, numeric or alphanumeric (its
+#'   letters in upper case);
+#' * `"telefone"`: a Brazilian mobile number, `+55`, the area code (two
+#'   digits from 1 to 9), 9 and 8 digits;
+#' * `"email"`: lower case, at most 77 characters: a local part of letters,
+#'   digits and the symbols `.` `!` `#` `$` `&` `'` `*` `+` `/` `=` `?` `^`
+#'   `_` `|` `~` `-`, the backtick and the curly braces, an `@`, and a
+#'   domain of labels of letters, digits and hyphens (none empty, none
+#'   starting or ending with a hyphen);
+#' * `"aleatoria"`: a random key (EVP), a UUID in lower case with its
+#'   hyphens, of any version.
+#'
+#' The key is read as written, without skipping separators: a masked CPF
+#' (`"529.982.247-25"`), a phone with spaces or without its `+`, an e-mail
+#' or a UUID in upper case are no keys (`NA`), since the DICT holds none
+#' such. Eleven digits are a CPF or nothing, never a phone: a phone key
+#' carries `+55`. Landlines and numbers abroad are no keys either, since a
+#' phone key is a Brazilian mobile number. Only the CPF and the CNPJ have
+#' check digits; the other types are told by their format alone.
+#'
+#' @param x Pix keys: a character vector, a factor, or Arrow text (read
+#'   through R strings).
+#' @return A character vector of `length(x)` that keeps `names(x)`: the
+#'   type of each key, `NA` for a missing value and a value that is no key.
+#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
+#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @examples
+#' doc_pix_tipo(c("52998224725", "11222333000181", "+5511987654321", "fulano@example.com",
+#'                "123e4567-e89b-12d3-a456-426655440000", "529.982.247-25", NA))
+#' @concept fiscal keys
+#' @export
+doc_pix_tipo <- function(x) {
+  y <- values_of(arrow_reusable(x, sys.call()), sys.call())
+  if (!is.character(y) && !is.factor(y)) abort_not_values(x, "x", sys.call())
+  s <- as.character(y)
+  s[!is.na(s) & !grepl("^[ -~]*$", s, perl = TRUE, useBytes = TRUE)] <- NA_character_
+  out <- rep(NA_character_, length(s))
+  cpf <- grepl("^[0-9]{11}$", s, perl = TRUE)
+  cnpj <- grepl("^[0-9A-Z]{12}[0-9]{2}$", s, perl = TRUE)
+  out[cpf][doc_validar(s[cpf], "cpf", estrito = TRUE)] <- "cpf"
+  out[cnpj][doc_validar(s[cnpj], "cnpj", estrito = TRUE)] <- "cnpj"
+  out[grepl("^\\+55[1-9]{2}9[0-9]{8}$", s, perl = TRUE)] <- "telefone"
+  label <- "[a-z0-9](?:[a-z0-9-]*[a-z0-9])?"
+  email <- paste0("^[a-z0-9.!#$&'*+/=?^_`{|}~-]+@", label, "(?:\\.", label, ")*$")
+  out[grepl(email, s, perl = TRUE) & nchar(s, type = "bytes") <= 77L] <- "email"
+  uuid <- "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"
+  out[grepl(uuid, s, perl = TRUE)] <- "aleatoria"
+  out[is.na(s)] <- NA_character_
+  with_names_of(out, x)
+}

@@ -1,0 +1,249 @@
+#include "fiscal.h"
+
+#include <cstring>
+
+namespace {
+
+// Weights 2 to 9 from the right over 43 values: the access key's sum, and
+// the general check digit's over the boleto barcode without it.
+const int32_t right_2_to_9[] = {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7,
+                                6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+const int32_t nup_first_weights[] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+const int32_t nup_second_weights[] = {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+
+// The codes IBGE gave before the rule held, kept by their municipalities
+// (PI, PE, MG, RS, GO), as the NF-e tables list them.
+const int32_t municipio_exceptions[] = {2201919, 2201988, 2202251, 2611533, 3117836,
+                                        3152131, 4305871, 5203939, 5203962};
+
+// The access key's model codes and the emission types each model's manual
+// defines (bit k set: type k).
+struct KeyModel {
+  int32_t code;
+  uint32_t emission_types;
+};
+
+constexpr uint32_t types(uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
+                         uint32_t f = 0, uint32_t g = 0, uint32_t h = 0) {
+  return (1u << a) | (b ? 1u << b : 0) | (c ? 1u << c : 0) | (d ? 1u << d : 0) | (e ? 1u << e : 0) |
+         (f ? 1u << f : 0) | (g ? 1u << g : 0) | (h ? 1u << h : 0);
+}
+
+const KeyModel key_models[] = {
+    {55, types(1, 2, 3, 4, 5, 6, 7, 9)},  // NF-e
+    {65, types(1, 2, 3, 4, 5, 6, 7, 9)},  // NFC-e
+    {57, types(1, 3, 4, 5, 7, 8)},        // CT-e
+    {67, types(1, 5, 7, 8)},              // CT-e OS
+    {64, types(1, 2, 7, 8)},              // GTV-e
+    {58, types(1, 2, 3)},                 // MDF-e
+    {63, types(1, 2)},                    // BP-e
+    {66, types(1, 2)},                    // NF3e
+    {62, types(1, 2)},                    // NFCom
+};
+
+// 11 minus the remainder, remainders 0 and 1 giving 0.
+int32_t std11(int32_t sum) {
+  int32_t r = sum % 11;
+  return r < 2 ? 0 : 11 - r;
+}
+
+// The NUP's digits: 11 minus the remainder, 10 and 11 taken down by 10.
+int32_t nup_digit(int32_t sum) {
+  int32_t x = 11 - sum % 11;
+  return x >= 10 ? x - 10 : x;
+}
+
+// The digit sum of twice a digit: the doubled positions of modulo 10.
+const int32_t doubled_digit_sum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+
+// Modulo 10 with weights 2, 1, 2, 1... from the right, the digits of each
+// product added: the boleto's fields and the municipality code (whose
+// weights, from the left, are the same for its six digits). The values are
+// digits: neither kind reads letters.
+int32_t mod10(const int32_t* v, uint32_t n) {
+  int32_t s = 0;
+  uint32_t i = n;
+  while (i >= 2) {
+    s += doubled_digit_sum[v[i - 1]] + v[i - 2];
+    i -= 2;
+  }
+  if (i == 1) s += doubled_digit_sum[v[0]];
+  return (10 - s % 10) % 10;
+}
+
+int32_t two_digits(const int32_t* v) { return v[0] * 10 + v[1]; }
+
+bool cnpj_holds(const int32_t* v) {
+  return v[12] == cnpj_digit(weighted_sum(v, cnpj_first_weights, 12)) &&
+         v[13] == cnpj_digit(weighted_sum(v, cnpj_second_weights, 13));
+}
+
+// A CPF has no letters.
+bool cpf_holds(const int32_t* v) {
+  for (uint32_t i = 0; i < 9; ++i)
+    if (v[i] > 9) return false;
+  return v[9] == mod11_times_ten(weighted_sum(v, cpf_first_weights, 9), 11) &&
+         v[10] == mod11_times_ten(weighted_sum(v, cpf_second_weights, 10), 11);
+}
+
+// The barcode's 43 digits without the general one, at `dv`, weighed 2 to 9
+// from the right.
+int32_t barcode_sum(const int32_t* b, int32_t dv) {
+  int32_t s = 0;
+  for (int32_t i = 0, k = 0; i < Boleto::barcode_length; ++i) {
+    if (i == dv) continue;
+    s += b[i] * right_2_to_9[k++];
+  }
+  return s;
+}
+
+// An arrecadação boleto's third digit says how its digits are made: 6 and 7
+// modulo 10, 8 and 9 modulo 11.
+bool collection_mod10(const int32_t* b) { return b[2] == 6 || b[2] == 7; }
+
+// The general check digit of a barcode. A bank's is 11 minus the remainder,
+// and 0, 10 and 11 become 1; an arrecadação's follows its third digit.
+int32_t general_digit(const int32_t* b) {
+  if (b[0] != 8) {
+    int32_t r = barcode_sum(b, 4) % 11;
+    return r < 2 ? 1 : 11 - r;
+  }
+  if (!collection_mod10(b)) return std11(barcode_sum(b, 3));
+  int32_t v[43];
+  std::memcpy(v, b, 3 * sizeof(int32_t));
+  std::memcpy(v + 3, b + 4, 40 * sizeof(int32_t));
+  return mod10(v, 43);
+}
+
+// The check digit of a block of an arrecadação line.
+int32_t block_digit(const int32_t* block, bool by_mod10) {
+  if (by_mod10) return mod10(block, 11);
+  int32_t s = 0;
+  for (uint32_t i = 0; i < 11; ++i) s += block[i] * right_2_to_9[32 + i];
+  return std11(s);
+}
+
+}  // namespace
+
+// The states' codes as the bits of one word (every code is below 64), so
+// that a column of codes of mixed states costs no branch.
+constexpr uint64_t bits(uint32_t first, uint32_t last) {
+  return first > last ? 0 : (uint64_t(1) << first) | bits(first + 1, last);
+}
+constexpr uint64_t state_code_bits =
+    bits(11, 17) | bits(21, 29) | bits(31, 33) | bits(35, 35) | bits(41, 43) | bits(50, 53);
+
+bool ibge_state_code(int32_t c) {
+  return uint32_t(c) < 64u && ((state_code_bits >> uint32_t(c)) & 1u) != 0;
+}
+
+bool ChaveAcesso::fields_hold() const {
+  const int32_t* d = digits;
+  for (uint32_t i = 0; i < 43; ++i)
+    if (d[i] > 9 && (i < 6 || i > 17)) return false;
+  int32_t month = two_digits(d + 4);
+  if (!ibge_state_code(two_digits(d)) || month < 1 || month > 12) return false;
+  int32_t model = two_digits(d + 20);
+  int32_t emission = d[34];
+  bool known = false;
+  for (const KeyModel& m : key_models)
+    if (m.code == model) known = emission >= 1 && ((m.emission_types >> emission) & 1u) != 0;
+  if (!known) return false;
+  // The emitter: a CNPJ, or a CPF after three zeros.
+  const int32_t* emitter = d + 6;
+  return cnpj_holds(emitter) ||
+         (emitter[0] == 0 && emitter[1] == 0 && emitter[2] == 0 && cpf_holds(emitter + 3));
+}
+
+int32_t ChaveAcesso::generate_last_digit() {
+  if (!fields_hold()) return -1;
+  digits[43] = std11(weighted_sum(digits, right_2_to_9, table_length(right_2_to_9)));
+  count = size;
+  return digits[43];
+}
+
+int32_t ChaveAcesso::validate() {
+  int32_t dv = std11(weighted_sum(digits, right_2_to_9, table_length(right_2_to_9)));
+  status = digits[43] == dv ? valid : first_check;
+  return status == valid ? 1 : 0;
+}
+
+int32_t Nup::generate_last_digit() {
+  digits[15] = nup_digit(weighted_sum(digits, nup_first_weights, 15));
+  digits[16] = nup_digit(weighted_sum(digits, nup_second_weights, 16));
+  count = size;
+  return digits[16];
+}
+
+int32_t Nup::validate() {
+  if (digits[15] != nup_digit(weighted_sum(digits, nup_first_weights, 15))) {
+    status = first_check;
+    return 0;
+  }
+  status =
+      digits[16] == nup_digit(weighted_sum(digits, nup_second_weights, 16)) ? valid : second_check;
+  return status == valid ? 1 : 0;
+}
+
+int32_t Municipio::generate_last_digit() {
+  if (!admissible()) return -1;
+  digits[6] = mod10(digits, 6);
+  count = size;
+  return digits[6];
+}
+
+int32_t Municipio::validate() {
+  bool ok = digits[6] == mod10(digits, 6);
+  if (!ok) {
+    int32_t code = 0;
+    for (uint32_t i = 0; i < size; ++i) code = code * 10 + digits[i];
+    for (int32_t e : municipio_exceptions) ok = ok || code == e;
+  }
+  status = ok ? valid : first_check;
+  return ok ? 1 : 0;
+}
+
+bool Boleto::admissible() const {
+  if (written != 44 && written != 47 && written != 48) return false;
+  const int32_t* v = written_values();
+  // The first digit 8 marks an arrecadação boleto, of 48 digits as a line,
+  // whose third digit must say how its digits are made; no bank's code
+  // opens with it.
+  if (written == 47) return v[0] != 8;
+  if (written == 48 && v[0] != 8) return false;
+  return v[0] != 8 || (v[2] >= 6 && v[2] <= 9);
+}
+
+int32_t Boleto::validate() {
+  const int32_t* v = written_values();
+  int32_t b[barcode_length];
+  status = valid;
+  if (written == 47) {
+    if (v[9] != mod10(v, 9) || v[20] != mod10(v + 10, 10) || v[31] != mod10(v + 21, 10))
+      status = first_check;
+    // Bank, currency, general digit, due-date factor and amount, then the
+    // free field of the three fields.
+    std::memcpy(b, v, 4 * sizeof(int32_t));
+    b[4] = v[32];
+    std::memcpy(b + 5, v + 33, 14 * sizeof(int32_t));
+    std::memcpy(b + 19, v + 4, 5 * sizeof(int32_t));
+    std::memcpy(b + 24, v + 10, 10 * sizeof(int32_t));
+    std::memcpy(b + 34, v + 21, 10 * sizeof(int32_t));
+  } else if (written == 48) {
+    bool by_mod10 = collection_mod10(v);
+    for (uint32_t k = 0; k < 4; ++k) {
+      const int32_t* block = v + 12 * k;
+      if (block[11] != block_digit(block, by_mod10)) status = first_check;
+      std::memcpy(b + 11 * k, block, 11 * sizeof(int32_t));
+    }
+  } else {
+    std::memcpy(b, v, barcode_length * sizeof(int32_t));
+  }
+  std::memset(digits, 0, size * sizeof(int32_t));
+  std::memcpy(digits + (size - barcode_length), b, barcode_length * sizeof(int32_t));
+  count = size;
+  written = barcode_length;
+  int32_t dv = b[0] == 8 ? b[3] : b[4];
+  if (status == valid && dv != general_digit(b)) status = second_check;
+  return status == valid ? 1 : 0;
+}
