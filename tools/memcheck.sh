@@ -65,6 +65,8 @@ fi
 . "$root/tools/lib.sh"
 
 unset QUINTAREL_SCALE QUINTAREL_HOSTILE_N QUINTAREL_HOSTILE_SEED R_MAKEVARS_SITE
+# The checked builds keep their debugging sections, so that reports name lines.
+export QUINTAREL_KEEP_DEBUG=1
 # The tests skipped on CRAN run here.
 export NOT_CRAN=true
 
