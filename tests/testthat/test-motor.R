@@ -6,6 +6,11 @@ test_that("every text answer is one for R and Arrow input, in UTF-8 and C locale
   here <- motor_answers()
   expect_identical(here$differ, character(0))
   expect_gt(length(here$answers), 1000L)
+  # valgrind computes R's long doubles as doubles, so the numbers this
+  # session draws differ in their last digits from those of a child run
+  # without it: the two sessions would answer different inputs.
+  skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind",
+          "under valgrind the child draws other numbers")
   # The C locale in a session of its own: the locale is read when R starts.
   script <- tempfile(fileext = ".R")
   saved <- tempfile(fileext = ".rds")
