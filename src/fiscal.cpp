@@ -11,11 +11,6 @@ const int32_t right_2_to_9[] = {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 
 const int32_t nup_first_weights[] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
 const int32_t nup_second_weights[] = {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
 
-// The codes IBGE gave before the rule held, kept by their municipalities
-// (PI, PE, MG, RS, GO), as the NF-e tables list them.
-const int32_t municipio_exceptions[] = {2201919, 2201988, 2202251, 2611533, 3117836,
-                                        3152131, 4305871, 5203939, 5203962};
-
 // The access key's model codes and the emission types each model's manual
 // defines (bit k set: type k).
 struct KeyModel {
@@ -57,9 +52,8 @@ int32_t nup_digit(int32_t sum) {
 const int32_t doubled_digit_sum[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
 
 // Modulo 10 with weights 2, 1, 2, 1... from the right, the digits of each
-// product added: the boleto's fields and the municipality code (whose
-// weights, from the left, are the same for its six digits). The values are
-// digits: neither kind reads letters.
+// product added: the boleto's fields. The values are digits: a boleto reads
+// no letters.
 int32_t mod10(const int32_t* v, uint32_t n) {
   int32_t s = 0;
   uint32_t i = n;
@@ -72,6 +66,43 @@ int32_t mod10(const int32_t* v, uint32_t n) {
 }
 
 int32_t two_digits(const int32_t* v) { return v[0] * 10 + v[1]; }
+
+// The municipality code's check digit by its sum, weights 1 and 2 from the
+// left over its six digits, the doubled ones by their digit sums: the sum
+// lies between 0 and 54, and the digit is read from a table of them.
+const int32_t municipio_digit_of_sum[] = {
+    0, 9, 8, 7, 6, 5, 4, 3, 2, 1,  // 0 to 9
+    0, 9, 8, 7, 6, 5, 4, 3, 2, 1,  // 10 to 19
+    0, 9, 8, 7, 6, 5, 4, 3, 2, 1,  // 20 to 29
+    0, 9, 8, 7, 6, 5, 4, 3, 2, 1,  // 30 to 39
+    0, 9, 8, 7, 6, 5, 4, 3, 2, 1,  // 40 to 49
+    0, 9, 8, 7, 6,                 // 50 to 54
+};
+
+int32_t municipio_digit(const int32_t* d) {
+  return municipio_digit_of_sum[d[0] + doubled_digit_sum[d[1]] + d[2] + doubled_digit_sum[d[3]] +
+                                d[4] + doubled_digit_sum[d[5]]];
+}
+
+// The codes IBGE gave before the rule held, kept by their municipalities
+// (PI, PE, MG, RS, GO), as the NF-e tables list them: their first six
+// digits and the check digit each was given. Only a code whose digit
+// breaks the rule is looked up.
+struct MunicipioException {
+  int32_t base;
+  int32_t digit;
+};
+const MunicipioException municipio_exceptions[] = {
+    {220191, 9}, {220198, 8}, {220225, 1}, {261153, 3}, {311783, 6},
+    {315213, 1}, {430587, 1}, {520393, 9}, {520396, 2},
+};
+
+bool municipio_exception(const int32_t* d) {
+  int32_t base = ((((d[0] * 10 + d[1]) * 10 + d[2]) * 10 + d[3]) * 10 + d[4]) * 10 + d[5];
+  for (const MunicipioException& e : municipio_exceptions)
+    if (e.base == base) return e.digit == d[6];
+  return false;
+}
 
 bool cnpj_holds(const int32_t* v) {
   return v[12] == cnpj_digit(weighted_sum(v, cnpj_first_weights, 12)) &&
@@ -187,18 +218,13 @@ int32_t Nup::validate() {
 
 int32_t Municipio::generate_last_digit() {
   if (!admissible()) return -1;
-  digits[6] = mod10(digits, 6);
+  digits[6] = municipio_digit(digits);
   count = size;
   return digits[6];
 }
 
 int32_t Municipio::validate() {
-  bool ok = digits[6] == mod10(digits, 6);
-  if (!ok) {
-    int32_t code = 0;
-    for (uint32_t i = 0; i < size; ++i) code = code * 10 + digits[i];
-    for (int32_t e : municipio_exceptions) ok = ok || code == e;
-  }
+  bool ok = digits[6] == municipio_digit(digits) || municipio_exception(digits);
   status = ok ? valid : first_check;
   return ok ? 1 : 0;
 }

@@ -51,6 +51,12 @@ class Documents {
 //   encoded(i, element)        the main thread's reading of such a text.
 // The texts held are marked aside, so that no value of the result has to
 // stand for "not done yet".
+// How many elements ahead the loop over a character vector asks for the
+// bytes of the strings it will read: R allocates strings wherever it has
+// room, and a string fetched from memory only as it is read costs a wait
+// per element longer than all the work on its few bytes.
+const R_xlen_t prefetch_distance = 16;
+
 template <class Job>
 void for_texts(SEXP x, R_xlen_t n, int setting, Job&& job) {
   RStrings strings(x);
@@ -59,6 +65,10 @@ void for_texts(SEXP x, R_xlen_t n, int setting, Job&& job) {
   for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
     strings.prepare(begin, end);
     R_xlen_t count = parallel_count(begin, end, threads, [&](R_xlen_t i, int t) {
+#if defined(__GNUC__)
+      const char* next = strings.ahead(i + prefetch_distance);
+      if (next != nullptr) __builtin_prefetch(next);
+#endif
       if (strings.missing(i)) {
         job.missing(i);
         return false;

@@ -76,6 +76,7 @@ class RStrings {
   // Main thread: makes the elements [begin, end) readable.
   void prepare(R_xlen_t begin, R_xlen_t end) {
     begin_ = begin;
+    end_ = end;
     if (direct_ != nullptr) return;
     gathered_.resize(size_t(end - begin));
     for (R_xlen_t i = begin; i < end; ++i) gathered_[size_t(i - begin)] = STRING_ELT(x_, i);
@@ -91,6 +92,13 @@ class RStrings {
     if (via_api_) return reinterpret_cast<const unsigned char*>(R_CHAR(s));
     return reinterpret_cast<const unsigned char*>(s) + offset_;
   }
+  // Where the bytes of element i lie, for a loop to ask for them a few
+  // elements ahead of their reading; null past the chunk, or when R's API
+  // must say.
+  const char* ahead(R_xlen_t i) const {
+    if (via_api_ || i >= end_) return nullptr;
+    return reinterpret_cast<const char*>(element(i)) + offset_;
+  }
 
  private:
   SEXP x_;
@@ -99,6 +107,7 @@ class RStrings {
   size_t offset_ = 0;
   bool via_api_ = false;
   R_xlen_t begin_ = 0;
+  R_xlen_t end_ = 0;
   std::vector<SEXP> gathered_;
 };
 

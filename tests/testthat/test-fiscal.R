@@ -277,6 +277,23 @@ test_that("doc_chave_partes() gives the fields of every key, and whether its emi
                    doc_validar(keys, "chave_acesso"))
 })
 
+test_that("a municipality code is valid by its rule or as one of the nine exceptions", {
+  exceptions <- c(2201919, 2201988, 2202251, 2611533, 3117836, 3152131, 4305871, 5203939,
+                  5203962)
+  states <- c(11:17, 21:29, 31:33, 35, 41:43, 50:53)
+  bases <- rep(states, each = 1e4) * 1e4 + 0:9999
+  digits <- vapply(5:0, function(p) (bases %/% 10^p) %% 10, bases)
+  products <- digits * rep(c(1, 2), each = length(bases))
+  rule <- (10 - rowSums(products %/% 10 + products %% 10) %% 10) %% 10
+  codes <- rep(bases * 10, 10L) + rep(0:9, each = length(bases))
+  want <- rep(rule, 10L) == rep(0:9, each = length(bases)) | codes %in% exceptions
+  # 1111111, 2222222...: all digits equal, no document of any kind.
+  same <- codes %% 1111111 == 0
+  expect_identical(doc_validar(codes, "municipio"), want & !same)
+  expect_identical(sum(want), length(bases) + length(exceptions))
+  expect_identical(doc_completar(bases, "municipio"), bases * 10 + rule)
+})
+
 test_that("doc_pix_tipo() tells the type of each key as the directory stores it", {
   rows <- fiscal_vectors[fiscal_vectors$tipo == "pix", ]
   type <- c(cpf = "cpf", cnpj = "cnpj", phone = "telefone", email = "email", evp = "aleatoria")
