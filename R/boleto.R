@@ -27,7 +27,10 @@
 #'
 #' @param x Boletos: a character vector of barcodes (44 digits) or lines
 #'   (47 digits for a bank boleto, 48 for an arrecadação one), formatted or
-#'   bare; a factor; or Arrow text (read through R strings).
+#'   bare; a factor; or Arrow text (an array, a stream, a record batch of
+#'   one column). Every form is read by the validation routines, which
+#'   write each valid boleto's barcode; the fields are cut out of those
+#'   bytes, and Arrow input makes no R string but the answer's.
 #' @param referencia The processing date, a single `Date`: each due-date
 #'   factor is read in the cycle whose date is nearer to it (see Due date).
 #' @return A data frame with `length(x)` rows, in the order of `x` and
@@ -53,29 +56,71 @@
 #' @export
 doc_boleto_partes <- function(x, referencia = Sys.Date()) {
   referencia <- check_referencia(referencia)
-  y <- values_of(arrow_reusable(x, sys.call()), sys.call())
-  b <- unname(doc_normalizar(y, "boleto"))
-  b[!doc_validar(y, "boleto")] <- NA_character_
-  ok <- !is.na(b)
-  bank <- ok & substr(b, 1L, 1L) != "8"
-  collection <- ok & !bank
-  factor <- as.integer(substr(b, 6L, 9L))
-  vencimento <- due_date(ifelse(bank & factor > 0L, factor, NA_integer_), referencia)
-  valor <- ifelse(bank, as.numeric(substr(b, 10L, 19L)), as.numeric(substr(b, 5L, 15L))) / 100
+  b <- canonical_block(x, c("boleto", "valid"), sys.call())
+  ok <- b$valid
+  n <- length(ok)
+  first <- block_values(b, 1L)
+  bank <- first != 8L
+  on_bank <- ok
+  on_bank[ok] <- bank
+  on_collection <- ok & !on_bank
+  factor <- block_number(b, 6:9)[bank]
+  due <- due_date(ifelse(factor > 0, factor, NA_real_), referencia)
+  vencimento <- structure(rep(NA_real_, n), class = "Date")
+  vencimento[on_bank] <- due
+  valor <- rep(NA_real_, n)
+  valor[ok] <- ifelse(bank, block_number(b, 10:19), block_number(b, 5:15)) / 100
+  campo_livre <- block_part(b, 20:44, bank)
+  campo_livre[on_collection] <- block_part(b, 16:44, !bank)[on_collection]
   structure(
     list(
-      tipo = ifelse(bank, "bancario", ifelse(collection, "arrecadacao", NA_character_)),
-      banco = ifelse(bank, substr(b, 1L, 3L), NA_character_),
-      segmento = ifelse(collection, substr(b, 2L, 2L), NA_character_),
-      moeda = ifelse(bank, substr(b, 4L, 4L), NA_character_),
+      tipo = c("bancario", "arrecadacao")[ifelse(ok, 1L + on_collection, NA_integer_)],
+      banco = block_part(b, 1:3, bank),
+      segmento = block_part(b, 2L, !bank),
+      moeda = block_part(b, 4L, bank),
       vencimento = vencimento,
-      valor = ifelse(ok, valor, NA_real_),
-      campo_livre = ifelse(bank, substr(b, 20L, 44L), substr(b, 16L, 44L)),
-      barras = b
+      valor = valor,
+      campo_livre = campo_livre,
+      barras = block_strings(b)
     ),
-    row.names = c(NA_integer_, -length(b)), class = "data.frame"
+    row.names = c(NA_integer_, -n), class = "data.frame"
   )
 }
+
+# The canonical block of `tipo` (the kind name and any further reading
+# options) for `x`, any input form: the routine writes the canonical text of
+# every value, and the fields are read from its bytes.
+canonical_block <- function(x, tipo, call) {
+  options <- c(tipo[[1L]], "canonical", tipo[-1L])
+  if (is_arrow(x)) {
+    return(arrow_call(valida_ra(arrow_reusable(x, call), options, FALSE), call))
+  }
+  valida_ra(check_x(x, call), options, FALSE)
+}
+
+# The values at position `j` of every answer of a block of one width, a
+# character's code minus 48 (a digit is itself).
+block_values <- function(b, j) as.integer(b$bytes[j, ]) - 48L
+
+# The numbers that the digits at positions `j` of every answer write, as
+# doubles (exact up to 15 digits).
+block_number <- function(b, j) {
+  out <- numeric(NCOL(b$bytes))
+  for (k in j) out <- out * 10 + block_values(b, k)
+  out
+}
+
+# The positions `j` of the answers `keep` (a logical over the answers) of a
+# block of one width, as a block of their own over the same elements: the
+# elements of the other answers have none.
+block_rows <- function(b, j, keep) {
+  valid <- b$valid
+  valid[valid] <- keep
+  text_block(valid, b$bytes[j, keep, drop = FALSE], length(j))
+}
+
+# The same as text, NA for no answer.
+block_part <- function(b, j, keep) block_strings(block_rows(b, j, keep))
 
 check_referencia <- function(referencia, call = sys.call(-1)) {
   if (!inherits(referencia, "Date") || length(referencia) != 1L || is.na(referencia)) {

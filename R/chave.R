@@ -14,8 +14,11 @@
 #' authorising site (`nSiteAutoriz`).
 #'
 #' @param x Access keys: a character vector, formatted or bare, with or
-#'   without the groups of four; a factor; or Arrow text (read through R
-#'   strings).
+#'   without the groups of four; a factor; or Arrow text (an array, a
+#'   stream, a record batch of one column). Every form is read by the
+#'   validation routines, which write each key's canonical text; the fields
+#'   are cut out of those bytes, and Arrow input makes no R string but the
+#'   answer's.
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1, and the columns `codigo_uf` (the state's IBGE code, as
 #'   text), `uf` (its abbreviation), `ano` and `mes` (integers, the year in
@@ -34,31 +37,45 @@
 #' @concept fiscal keys
 #' @export
 doc_chave_partes <- function(x) {
-  y <- values_of(arrow_reusable(x, sys.call()), sys.call())
-  s <- unname(doc_normalizar(y, "chave_acesso"))
-  s[!key_fields_hold(s)] <- NA_character_
-  emitter <- substr(s, 7L, 20L)
-  cnpj <- doc_validar(emitter, "cnpj")
-  cpf <- startsWith(emitter, "000") & doc_validar(substr(emitter, 4L, 14L), "cpf")
-  model <- substr(s, 21L, 22L)
+  b <- canonical_block(x, "chave_acesso", sys.call())
+  key <- key_fields_hold(b)
+  # The answers that are keys, and their values at a position.
+  keep <- key[b$valid]
+  at <- function(j) block_values(b, j)[keep]
+  state <- at(1L) * 10L + at(2L)
+  model <- match(at(21L) * 10L + at(22L), key_models$number)
+  # The emitter: a CNPJ, or a CPF after three zeros; each checked over the
+  # emitters of all keys at once.
+  emitter <- block_rows(b, 7:20, keep)
+  cnpj <- valida_ra(block_array(emitter), "cnpj", FALSE)[key]
+  zeros <- keep
+  zeros[keep] <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
+  cpf <- valida_ra(block_array(block_rows(b, 10:20, zeros)), "cpf", FALSE)[key]
+  is_cnpj <- cnpj | !zeros[keep]
+  n <- length(key)
+  column <- function(v, na) {
+    out <- rep(na, n)
+    out[key] <- v
+    out
+  }
   structure(
     list(
-      codigo_uf = substr(s, 1L, 2L),
-      uf = unname(ibge_states[substr(s, 1L, 2L)]),
-      ano = 2000L + as.integer(substr(s, 3L, 4L)),
-      mes = as.integer(substr(s, 5L, 6L)),
-      emitente = emitter,
-      emitente_tipo = ifelse(cnpj | !cpf & !startsWith(emitter, "000"), "cnpj", "cpf"),
-      emitente_valido = ifelse(is.na(s), NA, cnpj | cpf),
-      modelo = model,
-      modelo_nome = key_models$name[match(model, key_models$code)],
-      serie = substr(s, 23L, 25L),
-      numero = substr(s, 26L, 34L),
-      tipo_emissao = as.integer(substr(s, 35L, 35L)),
-      codigo = substr(s, 36L, 43L),
-      dv = substr(s, 44L, 44L)
+      codigo_uf = block_part(b, 1:2, keep),
+      uf = column(state_by_code[state], NA_character_),
+      ano = column(2000L + at(3L) * 10L + at(4L), NA_integer_),
+      mes = column(at(5L) * 10L + at(6L), NA_integer_),
+      emitente = block_strings(emitter),
+      emitente_tipo = column(c("cpf", "cnpj")[1L + is_cnpj], NA_character_),
+      emitente_valido = column(cnpj | cpf, NA),
+      modelo = block_part(b, 21:22, keep),
+      modelo_nome = column(key_models$name[model], NA_character_),
+      serie = block_part(b, 23:25, keep),
+      numero = block_part(b, 26:34, keep),
+      tipo_emissao = column(at(35L), NA_integer_),
+      codigo = block_part(b, 36:43, keep),
+      dv = block_part(b, 44L, keep)
     ),
-    row.names = c(NA_integer_, -length(s)), class = "data.frame"
+    row.names = c(NA_integer_, -n), class = "data.frame"
   )
 }
 
@@ -79,25 +96,46 @@ key_models <- data.frame(
   types = c("1234567 9", "1234567 9", "1 345 78", "1   5 78", "12    78", "123", "12", "12", "12"),
   stringsAsFactors = FALSE
 )
+key_models$number <- as.integer(key_models$code)
 
-# Whether the canonical keys `s` (NA allowed) have a key's fields and check
-# digit, the emitter's own check digits aside: letters only in the CNPJ's
-# root and order, a state, a month, a model and an emission type of it.
-key_fields_hold <- function(s) {
-  ok <- !is.na(s) & nchar(s, type = "bytes") == 44L
-  m <- value_matrix(s[ok], 44L)
-  letters_at <- m > 9L
-  fields <- rowSums(letters_at[, -(7:18), drop = FALSE]) == 0L &
-    substr(s[ok], 1L, 2L) %in% names(ibge_states) &
-    m[, 5L] * 10L + m[, 6L] >= 1L & m[, 5L] * 10L + m[, 6L] <= 12L
-  # The types of a model stand at their own position of its `types`.
-  model <- match(substr(s[ok], 21L, 22L), key_models$code)
-  emission <- substr(s[ok], 35L, 35L)
-  e <- as.integer(emission)
-  fields <- fields & !is.na(model) & e > 0L &
-    (substr(key_models$types[model], e, e) == emission) %in% TRUE
-  fields <- fields & std11_rows(m[, 1:43, drop = FALSE]) == m[, 44L]
-  ok[ok] <- fields
+# The states' abbreviations at their IBGE codes.
+state_by_code <- local({
+  out <- character(max(as.integer(names(ibge_states))))
+  out[as.integer(names(ibge_states))] <- ibge_states
+  out
+})
+
+# Whether each model (a row) has each emission type from 1 to 9 (a column):
+# the types of a model stand at their own position of its `types`.
+key_emission_types <- outer(key_models$types, 1:9, function(types, e) substr(types, e, e) == e)
+
+# Whether each element of the canonical block `b` is a key: its fields and
+# check digit hold, the emitter's own check digits aside (letters only in
+# the CNPJ's root and order, a state, a month, a model and an emission type
+# of it). Read from the bytes of the answers, a position at a time.
+key_fields_hold <- function(b) {
+  ok <- b$valid
+  if (!any(ok)) {
+    return(ok)
+  }
+  v <- function(j) block_values(b, j)
+  fields <- rep(TRUE, sum(ok))
+  total <- 0
+  weights <- rev(rep_len(2:9, 43L))
+  for (j in seq_len(44L)) {
+    d <- v(j)
+    if (j < 7L || j > 18L) fields <- fields & d <= 9L
+    if (j <= 43L) total <- total + weights[[j]] * d
+  }
+  state <- v(1L) * 10L + v(2L)
+  month <- v(5L) * 10L + v(6L)
+  model <- match(v(21L) * 10L + v(22L), key_models$number)
+  emission <- v(35L)
+  fields <- fields & state %in% as.integer(names(ibge_states)) & month >= 1L & month <= 12L &
+    !is.na(model) & emission >= 1L
+  fields[fields] <- key_emission_types[cbind(model[fields], emission[fields])]
+  r <- total %% 11
+  ok[ok] <- fields & ifelse(r < 2, 0L, 11L - r) == v(44L)
   ok
 }
 

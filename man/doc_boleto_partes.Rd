@@ -9,7 +9,10 @@ doc_boleto_partes(x, referencia = Sys.Date())
 \arguments{
 \item{x}{Boletos: a character vector of barcodes (44 digits) or lines
 (47 digits for a bank boleto, 48 for an arrecadação one), formatted or
-bare; a factor; or Arrow text (read through R strings).}
+bare; a factor; or Arrow text (an array, a stream, a record batch of
+one column). Every form is read by the validation routines, which
+write each valid boleto's barcode; the fields are cut out of those
+bytes, and Arrow input makes no R string but the answer's.}
 
 \item{referencia}{The processing date, a single \code{Date}: each due-date
 factor is read in the cycle whose date is nearer to it (see Due date).}

@@ -8,8 +8,11 @@ doc_chave_partes(x)
 }
 \arguments{
 \item{x}{Access keys: a character vector, formatted or bare, with or
-without the groups of four; a factor; or Arrow text (read through R
-strings).}
+without the groups of four; a factor; or Arrow text (an array, a
+stream, a record batch of one column). Every form is read by the
+validation routines, which write each key's canonical text; the fields
+are cut out of those bytes, and Arrow input makes no R string but the
+answer's.}
 }
 \value{
 A data frame with \code{length(x)} rows, in the order of \code{x} and

@@ -277,6 +277,41 @@ test_that("doc_chave_partes() gives the fields of every key, and whether its emi
                    doc_validar(keys, "chave_acesso"))
 })
 
+test_that("the parts of keys and boletos are the same from R, factor and Arrow input", {
+  set.seed(45)
+  g <- doc_gerar(150, "chave_acesso")
+  keys <- c(g, doc_gerar(30, "chave_acesso", alfanumerico = TRUE, formatado = TRUE),
+            change_digit(g, sample(c(1:6, 19:44), 150, TRUE)),
+            fiscal_vectors$value[fiscal_vectors$tipo == "chave_acesso"], NA, "", "x")
+  boletos <- c(doc_gerar(150, "boleto"), doc_formatar(doc_gerar(50, "boleto"), "boleto"),
+               change_digit(doc_gerar(100, "boleto"), sample.int(44L, 100L, TRUE)),
+               fiscal_vectors$value[fiscal_vectors$tipo == "boleto"], NA, "", strrep("0", 44L))
+  parts <- list(chave = list(doc_chave_partes, keys),
+                boleto = list(function(x) doc_boleto_partes(x, as.Date("2026-12-21")), boletos))
+  for (k in names(parts)) {
+    f <- parts[[k]][[1L]]
+    x <- parts[[k]][[2L]]
+    want <- f(x)
+    expect_gt(sum(!is.na(want[[1L]])), 150L)
+    expect_gt(sum(is.na(want[[1L]])), 50L)
+    expect_identical(f(factor(x)), want, label = k)
+    expect_identical(f(nanoarrow::as_nanoarrow_array(x)), want, label = k)
+    half <- seq_len(length(x) %/% 2L)
+    s <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(x[half]),
+                                            nanoarrow::as_nanoarrow_array(x[-half])))
+    expect_identical(f(s), want, label = k)
+    batches <- nanoarrow::as_nanoarrow_array(data.frame(v = x))
+    expect_identical(f(batches), want, label = k)
+    # The columns' types do not depend on the values: none a document, or none at all.
+    types <- vapply(want, function(column) class(column)[1L], "")
+    for (none in list(character(0), c(NA, "x"))) {
+      got <- f(none)
+      expect_identical(vapply(got, function(column) class(column)[1L], ""), types, label = k)
+      expect_identical(nrow(got), length(none), label = k)
+    }
+  }
+})
+
 test_that("a municipality code is valid by its rule or as one of the nine exceptions", {
   exceptions <- c(2201919, 2201988, 2202251, 2611533, 3117836, 3152131, 4305871, 5203939,
                   5203962)
