@@ -42,6 +42,12 @@ class Documents {
   std::vector<std::unique_ptr<Ra>> docs_;
 };
 
+// How many elements ahead the loop over a character vector asks for the
+// bytes of the strings it will read: R allocates strings wherever it has
+// room, and a string fetched from memory only as it is read costs a wait
+// per element longer than all the work on its few bytes.
+const R_xlen_t prefetch_distance = 16;
+
 // A character vector in one pass: each text is read on the workers as
 // ASCII, and the few with a byte from 0x80 up, whose encoding only R can
 // tell, are held and read again, whole, on the main thread. The job gives
@@ -51,12 +57,6 @@ class Documents {
 //   encoded(i, element)        the main thread's reading of such a text.
 // The texts held are marked aside, so that no value of the result has to
 // stand for "not done yet".
-// How many elements ahead the loop over a character vector asks for the
-// bytes of the strings it will read: R allocates strings wherever it has
-// room, and a string fetched from memory only as it is read costs a wait
-// per element longer than all the work on its few bytes.
-const R_xlen_t prefetch_distance = 16;
-
 template <class Job>
 void for_texts(SEXP x, R_xlen_t n, int setting, Job&& job) {
   RStrings strings(x);
@@ -66,6 +66,9 @@ void for_texts(SEXP x, R_xlen_t n, int setting, Job&& job) {
     strings.prepare(begin, end);
     R_xlen_t count = parallel_count(begin, end, threads, [&](R_xlen_t i, int t) {
 #if defined(__GNUC__)
+      // Asked for here, not in a function of its own: the compiler takes a
+      // function that only prefetches for one without effect, and drops
+      // its calls.
       const char* next = strings.ahead(i + prefetch_distance);
       if (next != nullptr) __builtin_prefetch(next);
 #endif
