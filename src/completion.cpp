@@ -224,17 +224,13 @@ class Completion {
 void complete_vector(SEXP x, const char* kind, int setting) {
   // By a state column: the values, and each one's state, read whole once
   // here, and checked to be as many as the values.
-  SEXP values = state_column_values(x, kind);
   std::unique_ptr<StateColumn> states;
-  StateCodes codes{nullptr};
-  if (values != R_NilValue) {
-    states.reset(new StateColumn(x, setting));
-    codes = states->codes();
-    x = values;
+  x = read_state_column(x, kind, setting, &states);
+  if (states != nullptr) {
     bool block = TYPEOF(x) == VECSXP && XLENGTH(x) >= 3;
     states->check(int64_t(block ? Rf_xlength(VECTOR_ELT(x, 0)) : Rf_xlength(x)));
   }
-  Completion completion(kind, setting, states == nullptr ? nullptr : &codes);
+  Completion completion(kind, setting, states == nullptr ? nullptr : states->codes());
   if (TYPEOF(x) == REALSXP && is_bit64(x)) {
     completion.numbers<int64_t>(x);
   } else if (TYPEOF(x) == REALSXP) {

@@ -160,6 +160,15 @@ StateColumn::StateColumn(SEXP x, int setting) {
     codes_ = copy_.data();
     length_ = int64_t(copy_.size());
   }
+  view_.codes = codes_;
+}
+
+SEXP read_state_column(SEXP x, const char* kind, int setting,
+                       std::unique_ptr<StateColumn>* states) {
+  SEXP values = state_column_values(x, kind);
+  if (values == R_NilValue) return x;
+  states->reset(new StateColumn(x, setting));
+  return values;
 }
 
 void StateColumn::check(int64_t values) const {
@@ -176,9 +185,9 @@ SEXP known_states(SEXP x, const char* kind, int setting) {
   R_xlen_t n = R_xlen_t(column.length());
   Rcpp::Shield<SEXP> out(Rf_allocVector(INTSXP, n));
   int* known = INTEGER(out);
-  StateCodes codes = column.codes();
+  const StateCodes* codes = column.codes();
   for (R_xlen_t i = 0; i < n; ++i) {
-    size_t k = codes.state(i);
+    size_t k = codes->state(i);
     known[i] = k == state_count ? 0 : int(k) + 1;
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct StateCodes {
 class StateColumn {
  public:
   StateColumn(SEXP x, int setting);
-  StateCodes codes() const { return StateCodes{codes_}; }
+  const StateCodes* codes() const { return &view_; }
   int64_t length() const { return length_; }
   // Throws quintarel_error_uf unless there are `values` states.
   void check(int64_t values) const;
@@ -68,6 +69,12 @@ class StateColumn {
   const int* codes_ = nullptr;
   int64_t length_ = 0;
   std::vector<int> copy_;
+  StateCodes view_{nullptr};
 };
+
+// The values of `x` as the routines read them: of a state column (`x` such
+// a list) its values, the state column read once into `*states`; any other
+// input as it is, `*states` left empty.
+SEXP read_state_column(SEXP x, const char* kind, int setting, std::unique_ptr<StateColumn>* states);
 
 #endif  // QUINTAREL_STATES_H

@@ -3,19 +3,14 @@
 #include <Rcpp.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "arrow.h"
 #include "decoders.h"
 #include "judge.h"
 #include "loops.h"
-#include "messages.h"
 #include "numbers.h"
 #include "r_input.h"
 #include "states.h"
@@ -237,15 +232,10 @@ SEXP check_layout(SEXP x, int setting) {
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
   // By a state column: the values, and each one's state code, read whole
   // once here.
-  SEXP values = state_column_values(x, kind);
   std::unique_ptr<StateColumn> column;
-  StateCodes state_codes{nullptr};
-  if (values != R_NilValue) {
-    column.reset(new StateColumn(x, setting));
-    state_codes = column->codes();
-    x = values;
-  }
-  const StateCodes* codes = values != R_NilValue ? &state_codes : nullptr;
+  x = read_state_column(x, kind, setting, &column);
+  const StateCodes* codes = column == nullptr ? nullptr : column->codes();
+  StateCodes state_codes{codes == nullptr ? nullptr : codes->codes};
   Validation validation(kind, strict, setting, codes != nullptr);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {

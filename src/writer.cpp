@@ -599,15 +599,9 @@ WriteOptions write_options(SEXP tipo) {
 SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int setting) {
   // By a state column: the values, and each one's state, read whole once
   // here, and checked to be as many as the values before any is written.
-  SEXP values = state_column_values(x, kind);
   std::unique_ptr<StateColumn> states;
-  StateCodes codes{nullptr};
-  if (values != R_NilValue) {
-    states.reset(new StateColumn(x, setting));
-    codes = states->codes();
-    x = values;
-  }
-  Writer writer(kind, options, setting, states == nullptr ? nullptr : &codes);
+  x = read_state_column(x, kind, setting, &states);
+  Writer writer(kind, options, setting, states == nullptr ? nullptr : states->codes());
   Slots s;
   s.width = writer.slot();
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
