@@ -120,9 +120,9 @@
 #' files' column that holds each row's state (`uf = "uf"`, with `coluna`
 #' naming the column of values). In such a column the states are read
 #' trimmed and in any case; a row whose state is none of the 27, or null,
-#' is rejected (status 3), unless its value is missing. A batch is checked
-#' once for each state it holds, every value by its own state's rule, and
-#' no value becomes an R string.
+#' is rejected (status 3), unless its value is missing. A batch is read in
+#' one pass, every value by its own state's rule, and no value or state
+#' becomes an R string.
 #'
 #' @inheritParams doc_validar
 #' @param arquivos Paths of the files, a character vector without `NA`.
