@@ -482,3 +482,31 @@ test_that("the routines read a state column of Arrow texts, and refuse one of an
   quintarel:::generate_digit(list(y, codes), "ie")
   expect_identical(y, c("110042490114", "0623079040081", NA, NA, "123456748", NA, "110042490114"))
 })
+
+test_that("hostile values by a state column get their own state's answers, from R and Arrow", {
+  texts <- character(0)
+  states <- character(0)
+  for (s in c("SP", "RO", "TO", "RN", "MG", "BA")) {
+    docs <- doc_gerar(3, "ie", uf = s)
+    more <- motor_texts(docs, doc_formatar(docs, "ie", uf = s), character(0))
+    texts <- c(texts, more)
+    states <- c(states, rep(s, length(more)))
+  }
+  shuffled <- sample.int(length(texts))
+  texts <- texts[shuffled]
+  states <- states[shuffled]
+  forms <- text_forms(texts)
+  # The string view form holds the texts without a NUL byte only.
+  kept <- list(string_view = !grepl("\u0001", texts, fixed = TRUE))
+  for (fn in c("normalizar", "normalizar_validos", "formatar", "formatar_validos", "completar")) {
+    for (form in names(forms)) {
+      u <- if (is.null(kept[[form]])) states else states[kept[[form]]]
+      r <- forms[[form]]$r
+      want <- per_state(function(x, s) unname(motor_calls("ie", s)[[fn]](x)), r, u)
+      label <- paste(fn, form)
+      expect_identical(unname(motor_calls("ie", u)[[fn]](r)), want, label = label)
+      expect_identical(from_arrow(motor_calls("ie", u)[[fn]](forms[[form]]$arrow())), want,
+                       label = label)
+    }
+  }
+})
