@@ -120,9 +120,9 @@
 #' files' column that holds each row's state (`uf = "uf"`, with `coluna`
 #' naming the column of values). In such a column the states are read
 #' trimmed and in any case; a row whose state is none of the 27, or null,
-#' is rejected (status 3), unless its value is missing. A batch is checked
-#' once for each state it holds, every value by its own state's rule, and
-#' no value becomes an R string.
+#' is rejected (status 3), unless its value is missing. A batch is read in
+#' one pass, every value by its own state's rule, and no value or state
+#' becomes an R string.
 #'
 #' @inheritParams doc_validar
 #' @param arquivos Paths of the files, a character vector without `NA`.
@@ -457,20 +457,11 @@ status_counts <- function(erros) {
 
 # The status codes of the values `v` under each row's state, `states` an
 # Arrow array of state abbreviations (trimmed, any case; any other value,
-# or a null, gives the row no state: status 3). The batch is checked once
-# per state it holds, by that state's rule, and each row takes the status
-# of its own state's pass: no value becomes an R string.
+# or a null, gives the row no state: status 3): one pass of the routine,
+# which reads the states from their buffers, each value by its own state's
+# rule. No value or state becomes an R string.
 statuses_by_state <- function(v, states) {
-  uf <- nanoarrow::convert_array(states)
-  levels <- if (is.factor(uf)) levels(uf) else unique(uf)
-  codes <- state_codes(toupper(trimws(levels)))
-  codes <- codes[if (is.factor(uf)) as.integer(uf) else match(uf, levels)]
-  out <- rep(3L, length(codes))
-  for (k in unique(codes[!is.na(codes)])) {
-    i <- which(codes == k)
-    out[i] <- valida_ra(v, ie_kind(ie_states$uf[[k]]), TRUE)$erros[i]
-  }
-  out
+  valida_ra(list(v, states), "ie", TRUE)$erros
 }
 
 # The batches of a stream of record batches, `tally` applied to the column

@@ -82,21 +82,22 @@ doc_completar <- function(x, tipo = "cpf", uf = NULL, coluna = NULL) {
   with_names_of(y, x)
 }
 
-# doc_completar() of Inscrições Estaduais, state by state. Texts are
-# completed to their canonical text by the routine; completed numbers of
-# Arrow input are written as their canonical text too.
+# doc_completar() of Inscrições Estaduais. Texts (a factor as its levels'
+# texts) are completed to their canonical text in place, and so are numbers,
+# as numbers; Arrow input becomes a block of its bases, completed in place
+# to the canonical texts.
 ie_completed <- function(x, uf, call, coluna) {
-  y <- ie_values(x, call, coluna)
-  codes <- check_ie_uf(uf, length(y), call)
-  if (is.factor(y)) y <- as.character(y)
-  arrow <- is_arrow(x)
-  none <- if (arrow) rep(NA_character_, length(y)) else y
-  if (!arrow) none[] <- NA
-  out <- by_state(y, codes, none, function(v, s) {
-    v <- v[]
-    generate_digit(v, ie_kind(s))
-    if (arrow && !is.character(v)) v <- block_strings(valida_ra(v, text_reading(ie_kind(s)), FALSE))
+  complete <- function(input, v) {
+    generate_digit(if (identical(input$kind, "ie")) list(v, input$x[[2L]]) else v, input$kind)
     v
-  })
-  ie_answer(out, x)
+  }
+  if (is_arrow(x)) {
+    return(ie_text_answer(x, uf, call, coluna, function(input) {
+      complete(input, valida_ra(input$x, c(input$kind, "base"), FALSE))
+    }))
+  }
+  y <- check_x(x, call)
+  y <- if (is.factor(y)) as.character(y) else y[]
+  input <- ie_input(y, uf, length(y), call)
+  with_names_of(complete(input, y), x)
 }

@@ -6,11 +6,13 @@
 #' as `x` (a register's state column), in any case and with blanks around it
 #' trimmed (`"SP "`, `" sp"`). [doc_validar()] and [doc_diagnosticar()] read
 #' a state column in one pass, each value by its own state's rule, about as
-#' fast as one state for all values, and read Arrow input from its buffers,
-#' as for every kind, without making R values of it (a stream read by a
-#' state column is read whole into a nanoarrow vctr first, so that its
-#' length can be checked against `uf`'s); the other functions group the
-#' values by state and read each group once. A single unknown state is an
+#' fast as one state for all values, and so do [doc_normalizar()],
+#' [doc_formatar()] (each value in its own state's mask) and
+#' [doc_completar()]. Arrow input is read from its buffers, as for every
+#' kind, without making R values of it (a stream read by a state column is
+#' read whole into a nanoarrow vctr first, so that its length can be
+#' checked against `uf`'s, and the text answer is then one Arrow string
+#' array). A single unknown state is an
 #' error, and so is a `uf` of another length than `x`; in a state column, a
 #' value that is no state (`"São Paulo"`, `NA`, `""`) gives its row no
 #' answer (`FALSE`, status 3, `NA`), and one warning of class
@@ -109,11 +111,11 @@
 NULL
 
 # Inscrição Estadual: one rule per state, one native kind name per state
-# ("ie_sp"). The validation routine reads a state column itself, each
-# value by its own state's rule in one pass; the text functions group the
-# elements of `x` by their state and hand each group to the routines once.
-# The states' facts, `ie_states`, are generated with the other kinds' facts
-# from the states' table in tools/.
+# ("ie_sp"). The routines read a state column themselves, the values and
+# the states together as list(values, states) under the kind name "ie",
+# each value by its own state's rule in one pass: the validation, the text
+# answers and the completion alike. The states' facts, `ie_states`, are
+# generated with the other kinds' facts from the states' table in tools/.
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
 # all, or one per element. A single unknown state is an error, and so is a
@@ -213,24 +215,6 @@ check_no_uf <- function(uf, tipo, call) {
   }
 }
 
-# `fun(values, state)` on the elements of each state (`codes`, rows of
-# `ie_states`), the results put back in place into `out`, which holds the
-# answer for an element without a known state. The elements are sorted by
-# state once; each state's are then one run of that order.
-by_state <- function(x, codes, out, fun) {
-  if (length(codes) == 1L) {
-    return(if (is.na(codes)) out else fun(x, ie_states$uf[[codes]]))
-  }
-  order_by_state <- order(codes, method = "radix", na.last = NA)
-  ends <- cumsum(tabulate(codes, nrow(ie_states)))
-  starts <- c(1L, ends[-length(ends)] + 1L)
-  for (k in which(ends >= starts)) {
-    i <- order_by_state[starts[k]:ends[k]]
-    out[i] <- fun(x[i], ie_states$uf[[k]])
-  }
-  out
-}
-
 ie_kind <- function(state) paste0("ie_", tolower(state))
 
 # The states of `uf` as the validation routine reads them for `n` values:
@@ -250,19 +234,48 @@ ie_routine_states <- function(uf, n, call) {
   codes
 }
 
-# The routine's answer for IE values `y` (R values, or Arrow input that it
-# reads from its buffers) of `n` values under `uf`: the logical results,
-# or with `status` its data frame, `dado` holding the values. With one
-# state the values go under that state's kind name; with a state column
-# the values and the states go together under "ie", each value then judged
-# by its own state's rule in one pass.
-ie_verdicts <- function(y, uf, n, status, call) {
+# What the routines read for IE values `y` (R values, or Arrow input that
+# they read from its buffers) of `n` values under `uf`: with one state the
+# values under that state's kind name; with a state column the values and
+# the states together under "ie", each value then read by its own state's
+# rule in one pass.
+ie_input <- function(y, uf, n, call) {
   states <- ie_routine_states(uf, n, call)
   if (length(states) == 1L) {
-    return(arrow_call(valida_ra(y, ie_kind(ie_states$uf[[states]]), status), call))
+    return(list(kind = ie_kind(ie_states$uf[[states]]), x = y))
   }
-  if (!is.character(states)) states <- as.integer(states)
-  arrow_call(valida_ra(list(y, states), "ie", status), call)
+  list(kind = "ie", x = list(y, as.integer(states)))
+}
+
+# The routine's answer for IE values `y` of `n` values under `uf`: the
+# logical results, or with `status` its data frame, `dado` holding the
+# values.
+ie_verdicts <- function(y, uf, n, status, call) {
+  input <- ie_input(y, uf, n, call)
+  arrow_call(valida_ra(input$x, input$kind, status), call)
+}
+
+# The text answer of IE values `x` under `uf`, `block(input)` the routines'
+# block for an ie_input(). R input answers a character vector with the
+# names of `x`. Arrow input of one state is answered as every kind's (a
+# stream batch by batch, as a stream); by a state column, which must be as
+# long as the input, a stream is read whole into a vctr first, and the
+# answer is an Arrow string array.
+ie_text_answer <- function(x, uf, call, coluna, block) {
+  if (!is_arrow(x)) {
+    y <- check_x(x, call)
+    input <- ie_input(y, uf, length(y), call)
+    return(with_names_of(block_strings(block(input)), x))
+  }
+  if ((is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
+    kind <- ie_kind(ie_states$uf[[check_ie_uf(uf, 1L, call)]])
+    return(arrow_texts(x, call, coluna, function(v) block(list(kind = kind, x = v))))
+  }
+  x <- arrow_reusable(x, call, coluna)
+  if (inherits(x, "nanoarrow_array")) arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
+  n <- if (inherits(x, "nanoarrow_array")) x$length else length(x)
+  input <- ie_input(x, uf, n, call)
+  block_array(arrow_call(block(input), call))
 }
 
 # doc_validar() of IE values. Arrow input with one state is read by the

@@ -76,37 +76,13 @@ doc_normalizar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna =
   text_answer(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna)
 }
 
-# The canonical texts of Inscrições Estaduais (or, `masked`, their usual
-# masks), state by state: the routines write them as they write every
-# kind's. Arrow input of one state is answered as every kind's; of a
-# column of states it is read as R values for the grouping by state, and
-# the answer written as an Arrow string array.
+# The canonical texts of Inscrições Estaduais (or, `masked`, each in the
+# masks of its own state), written by the routines as every kind's.
 ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
-  reading <- function(s) {
-    text_reading(ie_kind(s), valid = valid,
-                 mask = if (masked) ie_states$mask[[match(s, ie_states$uf)]])
-  }
-  if (is_arrow(x) && (is.character(uf) || is.factor(uf)) && length(uf) == 1L) {
-    state <- ie_states$uf[[check_ie_uf(uf, 1L, call)]]
-    return(text_answer(x, reading(state), call, coluna))
-  }
-  y <- ie_values(x, call, coluna)
-  codes <- check_ie_uf(uf, length(y), call)
-  out <- by_state(y, codes, rep(NA_character_, length(y)), function(v, s) {
-    block_strings(valida_ra(v, reading(s), FALSE))
+  options <- c("canonical", if (valid) "valid", if (masked) "own-mask")
+  ie_text_answer(x, uf, call, coluna, function(input) {
+    valida_ra(input$x, c(input$kind, options), FALSE)
   })
-  ie_answer(out, x)
-}
-
-ie_values <- function(x, call, coluna) {
-  check_x(if (is_arrow(x)) arrow_as_vector(x, call, coluna) else x, call)
-}
-
-ie_answer <- function(out, x) {
-  if (is_arrow(x)) {
-    return(nanoarrow::as_nanoarrow_array(as.character(unname(out))))
-  }
-  with_names_of(out, x)
 }
 
 #' Write document values in the usual mask of their kind

@@ -1,7 +1,9 @@
 # Inscrição Estadual: doc_validar() by one state (SP), by a state column of
 # the 27 states, by the same values split by state beforehand (27 calls of
 # one state each) and, as the yardstick, of CPFs, from R strings and from an
-# Arrow string array, against another build of the package (the one before
+# Arrow string array; and the text answers (doc_normalizar(),
+# doc_formatar(), doc_completar()) by one state and by the state column,
+# from R strings and from Arrow; against another build of the package (the one before
 # a change) in the same run. Each build runs in a process of its own, in
 # turns (old, new, old, new...), so that the load of the shared machine falls
 # on both; each process makes the same inputs from the same seed and times
@@ -34,13 +36,24 @@ times <- as.integer(option("times", "5"))
 budget <- as.numeric(option("budget", "10"))
 threads <- option("threads", "")
 
+# The text functions measured, by their names in the cases.
+text_functions <- list(
+  normalise = function(x, uf) doc_normalizar(x, "ie", uf = uf),
+  format = function(x, uf) doc_formatar(x, "ie", uf = uf),
+  complete = function(x, uf) doc_completar(x, "ie", uf = uf)
+)
+
 # One build, in its own process: the cases' medians as a CSV on `out`.
 child <- function(out) {
   suppressPackageStartupMessages(library(quintarel))
   if (nzchar(threads)) doc_threads(as.integer(threads))
-  elapsed <- function(f) {
-    gc(FALSE)
-    system.time(f())[["elapsed"]]
+  # A full collection walks the pools, seconds on this heap: it is made once
+  # before each case, and a collection of the young generation, which holds
+  # the previous run's answers, before each run (system.time() would make a
+  # full one).
+  elapsed <- function(f, full = FALSE) {
+    gc(FALSE, full = full)
+    system.time(f(), gcFirst = FALSE)[["elapsed"]]
   }
   rows <- list()
   set.seed(27)
@@ -79,6 +92,25 @@ child <- function(out) {
         doc_diagnosticar(arrow$column, "ie", uf = states)
       }
     )
+    # The text answers, by one state and by the state column.
+    for (f in names(text_functions)) {
+      cases[[paste(f, "one state, R")]] <- local({
+        g <- text_functions[[f]]
+        function() g(one, "SP")
+      })
+      cases[[paste(f, "27 states, R")]] <- local({
+        g <- text_functions[[f]]
+        function() g(column, states)
+      })
+      cases[[paste(f, "one state, Arrow")]] <- local({
+        g <- text_functions[[f]]
+        function() g(arrow$one, "SP")
+      })
+      cases[[paste(f, "27 states, Arrow")]] <- local({
+        g <- text_functions[[f]]
+        function() g(arrow$column, states)
+      })
+    }
     # The answers by the column are those of one state at a time.
     check <- seq_len(2e4)
     want <- logical(length(check))
@@ -90,7 +122,7 @@ child <- function(out) {
     for (case in names(cases)) {
       # A warm-up run, then `times` runs, or fewer once they have taken
       # `budget` seconds: the old build's Arrow cases take tens of seconds.
-      t <- elapsed(cases[[case]])
+      t <- elapsed(cases[[case]], full = TRUE)
       if (t < budget) t <- numeric()
       while (length(t) < times && (length(t) < 1L || sum(t) < budget)) {
         t <- c(t, elapsed(cases[[case]]))
@@ -141,6 +173,21 @@ report <- function(results, done) {
     }
   }
   ratios <- do.call(rbind, rows)
+  text_rows <- list()
+  for (n in sizes) {
+    for (build in names(libs)) {
+      s <- function(case) seconds(build, n, case)
+      row <- data.frame(n = size_label(n), build = build)
+      for (f in names(text_functions)) {
+        for (form in c("R", "Arrow")) {
+          row[[paste0(f, ", ", form)]] <-
+            s(paste0(f, " 27 states, ", form)) / s(paste0(f, " one state, ", form))
+        }
+      }
+      text_rows[[length(text_rows) + 1L]] <- row
+    }
+  }
+  text_ratios <- do.call(rbind, text_rows)
   cases <- unique(all$case)
   speed <- do.call(rbind, lapply(sizes, function(n) {
     data.frame(
@@ -168,6 +215,10 @@ report <- function(results, done) {
     "Ratios within each build:",
     "",
     md_table(shown(ratios)),
+    "",
+    "The text answers by the column of 27 states over one state (SP):",
+    "",
+    md_table(shown(text_ratios)),
     "",
     "Each case against the old build:",
     "",

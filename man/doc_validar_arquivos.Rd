@@ -193,9 +193,9 @@ Each state has its own rule (see \link{quintarel-ie}), so \code{tipo = "ie"} nee
 files' column that holds each row's state (\code{uf = "uf"}, with \code{coluna}
 naming the column of values). In such a column the states are read
 trimmed and in any case; a row whose state is none of the 27, or null,
-is rejected (status 3), unless its value is missing. A batch is checked
-once for each state it holds, every value by its own state's rule, and
-no value becomes an R string.
+is rejected (status 3), unless its value is missing. A batch is read in
+one pass, every value by its own state's rule, and no value or state
+becomes an R string.
 }
 
 \examples{

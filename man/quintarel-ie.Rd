@@ -10,11 +10,13 @@ also takes \code{uf}: one state for all values, or a vector of states as long
 as \code{x} (a register's state column), in any case and with blanks around it
 trimmed (\code{"SP "}, \code{" sp"}). \code{\link[=doc_validar]{doc_validar()}} and \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} read
 a state column in one pass, each value by its own state's rule, about as
-fast as one state for all values, and read Arrow input from its buffers,
-as for every kind, without making R values of it (a stream read by a
-state column is read whole into a nanoarrow vctr first, so that its
-length can be checked against \code{uf}'s); the other functions group the
-values by state and read each group once. A single unknown state is an
+fast as one state for all values, and so do \code{\link[=doc_normalizar]{doc_normalizar()}},
+\code{\link[=doc_formatar]{doc_formatar()}} (each value in its own state's mask) and
+\code{\link[=doc_completar]{doc_completar()}}. Arrow input is read from its buffers, as for every
+kind, without making R values of it (a stream read by a state column is
+read whole into a nanoarrow vctr first, so that its length can be
+checked against \code{uf}'s, and the text answer is then one Arrow string
+array). A single unknown state is an
 error, and so is a \code{uf} of another length than \code{x}; in a state column, a
 value that is no state (\code{"São Paulo"}, \code{NA}, \code{""}) gives its row no
 answer (\code{FALSE}, status 3, \code{NA}), and one warning of class

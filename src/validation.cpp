@@ -3,29 +3,18 @@
 #include <Rcpp.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "arrow.h"
 #include "decoders.h"
-#include "ie.h"
 #include "judge.h"
 #include "loops.h"
-#include "messages.h"
 #include "numbers.h"
 #include "r_input.h"
+#include "states.h"
 #include "threads.h"
-
-// Raised for a state column of another length than the values; Rcpp names
-// the R condition after the type.
-struct quintarel_error_uf : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 namespace {
 
@@ -81,22 +70,6 @@ struct ArrowJudge {
   void number(double v) {
     if (D == nullptr) return out.reject(i);
     out.put(i, judge_number(*D, v), *D);
-  }
-};
-
-const size_t state_count = sizeof ie_states / sizeof ie_states[0];
-
-// The states of the elements, for an Inscrição Estadual read by a state
-// column: element i's state is row codes[i] - 1 of ie_states; any other
-// code (R's NA among them) is no state.
-struct StateCodes {
-  const int* codes;
-  size_t state(R_xlen_t i) const {
-    int code = codes[i];
-    return code >= 1 && size_t(code) <= state_count ? size_t(code) - 1 : state_count;
-  }
-  StateCodes from(int64_t start) const {
-    return StateCodes{codes == nullptr ? nullptr : codes + start};
   }
 };
 
@@ -242,12 +215,6 @@ class Validation {
   bool strict_;
 };
 
-[[noreturn]] void codes_mismatch(int64_t values, R_xlen_t codes) {
-  throw quintarel_error_uf(tfm::format(
-      _("`x` holds %s values and %s state codes: it must hold one state code for each value."),
-      values, int64_t(codes)));
-}
-
 }  // namespace
 
 SEXP check_layout(SEXP x, int setting) {
@@ -262,126 +229,13 @@ SEXP check_layout(SEXP x, int setting) {
   return Rf_allocVector(LGLSXP, 0);
 }
 
-namespace {
-
-// The row of ie_states, counted from 1, of every pair of upper-case
-// letters (0 for a pair that names no state), made once: a state column
-// repeats a few names millions of times, and one look-up is cheaper than
-// comparing each text with the 27 names.
-using StateRows = std::array<uint8_t, 26 * 26>;
-
-const StateRows& state_rows() {
-  static const StateRows rows = [] {
-    StateRows r{};
-    for (size_t k = 0; k < state_count; ++k) {
-      const char* uf = ie_states[k].name + 3;  // "ie_" and the state
-      r[size_t((uf[0] & 0xDF) - 'A') * 26 + size_t((uf[1] & 0xDF) - 'A')] = uint8_t(k + 1);
-    }
-    return r;
-  }();
-  return rows;
-}
-
-// The row of ie_states, counted from 1, of a state written as its two
-// letters in any case, with spaces, tabs and line ends around them; 0 for
-// any other text.
-int state_code(const unsigned char* p, const StateRows& rows) {
-  auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (blank(*p)) ++p;
-  char name[2];
-  for (char& c : name) {
-    unsigned char upper = *p & 0xDF;  // ASCII upper case, whatever the locale
-    if (upper < 'A' || upper > 'Z') return 0;
-    c = char(upper);
-    ++p;
-  }
-  while (blank(*p)) ++p;
-  if (*p != 0) return 0;
-  return rows[size_t(name[0] - 'A') * 26 + size_t(name[1] - 'A')];
-}
-
-// The codes of a state column of texts, read on the threads; R's missing
-// string is no state.
-std::vector<int> state_codes_of(SEXP states, int setting) {
-  R_xlen_t n = XLENGTH(states);
-  std::vector<int> codes(static_cast<size_t>(n));
-  RStrings strings(states);
-  int threads = strings.threadable() ? threads_for(n, setting) : 1;
-  const StateRows& rows = state_rows();
-  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-    strings.prepare(begin, end);
-    parallel_for(begin, end, threads, [&](R_xlen_t i, int) {
-      codes[size_t(i)] = strings.missing(i) ? 0 : state_code(strings.bytes(i), rows);
-    });
-  });
-  return codes;
-}
-
-}  // namespace
-
-namespace {
-
-bool is_state_column(SEXP x, const char* kind) {
-  if (TYPEOF(x) != VECSXP || OBJECT(x) || XLENGTH(x) != 2) return false;
-  int type = TYPEOF(VECTOR_ELT(x, 1));
-  if (type != INTSXP && type != STRSXP) return false;
-  std::string name(kind);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name == "ie";
-}
-
-}  // namespace
-
-SEXP state_column_values(SEXP x, const char* kind) {
-  return is_state_column(x, kind) ? VECTOR_ELT(x, 0) : R_NilValue;
-}
-
-SEXP known_states(SEXP x, const char* kind, int setting) {
-  if (!is_state_column(x, kind)) return Rf_allocVector(INTSXP, 0);
-  SEXP states = VECTOR_ELT(x, 1);
-  R_xlen_t n = XLENGTH(states);
-  Rcpp::Shield<SEXP> out(Rf_allocVector(INTSXP, n));
-  int* known = INTEGER(out);
-  if (TYPEOF(states) == STRSXP) {
-    std::vector<int> codes = state_codes_of(states, setting);
-    std::copy(codes.begin(), codes.end(), known);
-  } else {
-    RCells<int> codes(states);
-    for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-      codes.prepare(begin, end);
-      for (R_xlen_t i = begin; i < end; ++i) {
-        int code = codes.at(i);
-        known[i] = code >= 1 && size_t(code) <= state_count ? code : 0;
-      }
-    });
-  }
-  return out;
-}
-
 SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, int setting) {
   // By a state column: the values, and each one's state code, read whole
-  // once here (a compact sequence has no data pointer to read in place).
-  SEXP values = state_column_values(x, kind);
-  std::vector<int> code_copy;
-  StateCodes state_codes{nullptr};
-  R_xlen_t code_count = 0;
-  if (values != R_NilValue) {
-    SEXP codes = VECTOR_ELT(x, 1);
-    code_count = XLENGTH(codes);
-    if (TYPEOF(codes) == STRSXP) {
-      code_copy = state_codes_of(codes, setting);
-      state_codes.codes = code_copy.data();
-    } else {
-      state_codes.codes = static_cast<const int*>(DATAPTR_OR_NULL(codes));
-    }
-    if (state_codes.codes == nullptr) {
-      code_copy.resize(size_t(code_count));
-      INTEGER_GET_REGION(codes, 0, code_count, code_copy.data());
-      state_codes.codes = code_copy.data();
-    }
-    x = values;
-  }
-  const StateCodes* codes = values != R_NilValue ? &state_codes : nullptr;
+  // once here.
+  std::unique_ptr<StateColumn> column;
+  x = read_state_column(x, kind, setting, &column);
+  const StateCodes* codes = column == nullptr ? nullptr : column->codes();
+  StateCodes state_codes{codes == nullptr ? nullptr : codes->codes};
   Validation validation(kind, strict, setting, codes != nullptr);
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (arrow && arrow_input_length(x) < 0) {
@@ -398,8 +252,7 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
     int64_t done = 0;
     std::vector<Block> blocks =
         stream_blocks<Block>(x, setting, &n, [&](const ArrowColumn& c, Block& block) {
-          if (codes != nullptr && done + c.length > code_count)
-            codes_mismatch(done + c.length, code_count);
+          if (codes != nullptr) column->check_within(done + c.length);
           StateCodes batch_codes = state_codes.from(done);
           done += c.length;
           batch_res.assign(size_t(c.length), 0);
@@ -409,7 +262,7 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
           block.res.assign(batch_res.begin(), batch_res.end());
           block.err.assign(batch_err.begin(), batch_err.end());
         });
-    if (codes != nullptr && n != code_count) codes_mismatch(n, code_count);
+    if (codes != nullptr) column->check(n);
     Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));
     Rcpp::Shield<SEXP> erros(with_status ? Rf_allocVector(INTSXP, n) : R_NilValue);
     int* res = LOGICAL(resultado);
@@ -423,7 +276,7 @@ SEXP validate_vector(SEXP x, const char* kind, bool with_status, bool strict, in
   }
 
   R_xlen_t n = arrow ? R_xlen_t(arrow_input_length(x)) : Rf_xlength(x);
-  if (codes != nullptr && n != code_count) codes_mismatch(n, code_count);
+  if (codes != nullptr) column->check(n);
   // The status codes are kept only when asked for: the logical result alone
   // costs no more than its own vector.
   Rcpp::Shield<SEXP> resultado(Rf_allocVector(LGLSXP, n));

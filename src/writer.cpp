@@ -3,11 +3,13 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "arrow.h"
@@ -16,6 +18,7 @@
 #include "loops.h"
 #include "numbers.h"
 #include "r_input.h"
+#include "states.h"
 #include "threads.h"
 
 namespace {
@@ -50,10 +53,44 @@ inline char value_character(int32_t v) { return static_cast<char>(v + '0'); }
 
 inline bool mask_value(char c) { return c == '0' || c == '*' || (c >= 'A' && c <= 'Z'); }
 
+// The masks of "a|b" added to `masks`; one with more values than the
+// longest kind is left out.
+void add_masks(const char* m, std::vector<std::string>& masks) {
+  for (;;) {
+    const char* bar = std::strchr(m, '|');
+    std::string mask = bar == nullptr ? std::string(m) : std::string(m, size_t(bar - m));
+    if (!mask.empty() &&
+        std::count_if(mask.begin(), mask.end(), mask_value) < std::ptrdiff_t(digit_capacity))
+      masks.push_back(mask);
+    if (bar == nullptr) break;
+    m = bar + 1;
+  }
+}
+
+// The masks that the native kind table holds for a kind name, in any case:
+// an Inscrição Estadual state's; none (an empty text) for any other kind.
+const char* native_masks(const char* kind) {
+  for (const IeState& state : ie_states) {
+    size_t j = 0;
+    while (state.name[j] != 0 && std::tolower(static_cast<unsigned char>(kind[j])) == state.name[j])
+      ++j;
+    if (state.name[j] == 0 && kind[j] == 0) return state.masks;
+  }
+  return "";
+}
+
 class Writer {
  public:
-  Writer(const char* kind, const WriteOptions& options, int setting)
-      : o_(options), setting_(setting), docs_(kind, setting), utf8_(session_is_utf8()) {
+  // By a state column (`codes`), each element is answered by the writer of
+  // its state, made here for every state with the same options.
+  Writer(const char* kind, const WriteOptions& options, int setting,
+         const StateCodes* codes = nullptr)
+      : o_(options),
+        setting_(setting),
+        docs_(kind, setting),
+        utf8_(session_is_utf8()),
+        codes_(codes) {
+    if (o_.own_masks) add_masks(native_masks(kind), o_.masks);
     Ra& D = docs_[0];
     size_ = o_.width > 0 ? o_.width : D.size;
     k_ = D.sizeRaGenerateLastDigit();
@@ -63,9 +100,22 @@ class Writer {
       slot_ = std::max(slot_, uint32_t(m.size()));
       mask_values_.push_back(uint32_t(std::count_if(m.begin(), m.end(), mask_value)));
     }
+    if (codes_ == nullptr) return;
+    for (const IeState& state : ie_states) {
+      states_.emplace_back(new Writer(state.name, options, setting));
+      slot_ = std::max(slot_, states_.back()->slot());
+    }
   }
 
   uint32_t slot() const { return slot_; }
+
+  // The writer of element i: this one, or by a state column its state's;
+  // none for an element of no state, which has no answer.
+  Writer* of(R_xlen_t i) {
+    if (codes_ == nullptr) return this;
+    size_t k = codes_->state(i);
+    return k == state_count ? nullptr : states_[k].get();
+  }
   // The width of the answers when there are none to tell it.
   uint32_t nominal_width() const {
     if (o_.base) return slot_;
@@ -148,38 +198,60 @@ class Writer {
       void missing(R_xlen_t i) { s.lengths[size_t(i)] = -1; }
       bool ascii(R_xlen_t i, const unsigned char* bytes, int t) {
         char* out = s.at(size_t(i));
-        if (w.o_.published) {
-          int32_t length = w.published_text(bytes, NulEnd{}, out);
+        Writer* e = w.of(i);
+        if (e == nullptr) {
+          s.lengths[size_t(i)] = -1;
+          return true;
+        }
+        if (e->o_.published) {
+          int32_t length = e->published_text(bytes, NulEnd{}, out);
           if (length >= 0) {
             s.lengths[size_t(i)] = length;
             return true;
           }
         }
-        Ra& D = w.docs_[t];
+        Ra& D = e->docs_[t];
         DigitSink sink{D.digits};
         TextFacts facts;
         bool whole = read_ascii(bytes, NulEnd{}, sink, facts);
         D.count = sink.clamped();
-        if (whole) s.lengths[size_t(i)] = w.text(D, facts, out);
+        if (whole) s.lengths[size_t(i)] = e->text(D, facts, out);
         D.reset();
         return whole;
       }
       void encoded(R_xlen_t i, SEXP element) {
-        Ra& D = w.docs_[0];
+        Writer* e = w.of(i);
+        Ra& D = e->docs_[0];
         TextFacts facts;
         D.count = charxp2arrayint(element, D.digits, &facts, w.utf8_);
-        s.lengths[size_t(i)] = w.text(D, facts, s.at(size_t(i)));
+        s.lengths[size_t(i)] = e->text(D, facts, s.at(size_t(i)));
         D.reset();
       }
     };
     for_texts(x, n, setting_, Texts{*this, s});
   }
 
-  // A factor through its levels, each answered once.
+  // A factor through its levels, each answered once. By a state column a
+  // level's answer depends on the element's state: the elements are read as
+  // the texts of their levels (a vector of the levels' strings, none made
+  // anew).
   void factor(SEXP x, R_xlen_t n, Slots& s) {
     SEXP levels = Rf_getAttrib(x, R_LevelsSymbol);
     if (TYPEOF(x) != INTSXP || TYPEOF(levels) != STRSXP) return;
     R_xlen_t nlevels = XLENGTH(levels);
+    if (codes_ != nullptr) {
+      FactorCodes level(x, nlevels);
+      Rcpp::Shield<SEXP> labels(Rf_allocVector(STRSXP, n));
+      for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+        level.prepare(begin, end);
+        for (R_xlen_t i = begin; i < end; ++i) {
+          int64_t k = level.at(i);
+          SET_STRING_ELT(labels, i, k < 0 ? NA_STRING : STRING_ELT(levels, R_xlen_t(k)));
+        }
+      });
+      texts(labels, n, s);
+      return;
+    }
     Slots values;
     values.width = s.width;
     values.grow(size_t(nlevels));
@@ -199,17 +271,37 @@ class Writer {
       parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
         Cell v = cells.at(i);
         if (std::is_same<Cell, int>::value && v == Cell(NA_INTEGER)) return;
-        Ra& D = docs_[t];
-        s.lengths[size_t(i)] = number(D, T(v), s.at(size_t(i)));
+        Writer* e = of(i);
+        if (e == nullptr) return;
+        Ra& D = e->docs_[t];
+        s.lengths[size_t(i)] = e->number(D, T(v), s.at(size_t(i)));
         D.reset();
       });
     });
   }
 
   // A column of an Arrow array, its elements from `start` of the slots; a
-  // dictionary through its values, each answered once.
+  // dictionary through its values, each answered once (by a state column,
+  // each element through the value it points at).
   void column(const ArrowColumn& c, Slots& s, size_t start) {
     if (c.length == 0) return;
+    int threads = threads_for(R_xlen_t(c.length), setting_);
+    auto element = [&](R_xlen_t i, int t) {
+      Writer* e = of(R_xlen_t(start) + i);
+      return Element{e, e == nullptr ? nullptr : &e->docs_[t], s, start + size_t(i)};
+    };
+    if (c.form == ArrowForm::dictionary && codes_ != nullptr) {
+      const ArrowColumn& values = c.dictionary[0];
+      for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
+        parallel_for(begin, end, threads, [&](R_xlen_t i, int t) {
+          Element e = element(i, t);
+          int64_t k = c.valid(i) ? c.index(i) : -1;
+          if (k < 0) return e.missing();
+          visit_element(values, k, e);
+        });
+      });
+      return;
+    }
     if (c.form == ArrowForm::dictionary) {
       Slots values;
       values.width = s.width;
@@ -220,46 +312,49 @@ class Writer {
                      [&](R_xlen_t i, int64_t k) { s.take(start + size_t(i), values, k); });
       return;
     }
-    struct Element {
-      const Writer& w;
-      Ra& D;
-      Slots& s;
-      size_t i;
-      void missing() { s.lengths[i] = -1; }
-      void too_large() { s.lengths[i] = -1; }
-      void text(const char* p, size_t n) {
-        char* out = s.at(i);
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-        if (w.o_.published) {
-          int32_t length = w.published_text(u, LengthEnd{u + n}, out);
-          if (length >= 0) {
-            s.lengths[i] = length;
-            return;
-          }
-        }
-        TextFacts facts;
-        D.count = bytes2arrayint(p, n, TextEncoding::utf8, D.digits, &facts);
-        s.lengths[i] = w.text(D, facts, out);
-        D.reset();
-      }
-      void integer(int64_t v) {
-        s.lengths[i] = w.number(D, v, s.at(i));
-        D.reset();
-      }
-      void number(double v) {
-        s.lengths[i] = w.number(D, v, s.at(i));
-        D.reset();
-      }
-    };
-    int threads = threads_for(R_xlen_t(c.length), setting_);
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
-      visit_elements(c, begin, end, threads, [&](R_xlen_t i, int t) {
-        return Element{*this, docs_[t], s, start + size_t(i)};
-      });
+      visit_elements(c, begin, end, threads, element);
     });
   }
 
  private:
+  // An element of an Arrow column, answered by its writer `w` into slot i;
+  // without a writer (an element of no state) it has no answer.
+  struct Element {
+    const Writer* w;
+    Ra* D;
+    Slots& s;
+    size_t i;
+    void missing() { s.lengths[i] = -1; }
+    void too_large() { s.lengths[i] = -1; }
+    void text(const char* p, size_t n) {
+      if (w == nullptr) return missing();
+      char* out = s.at(i);
+      const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+      if (w->o_.published) {
+        int32_t length = w->published_text(u, LengthEnd{u + n}, out);
+        if (length >= 0) {
+          s.lengths[i] = length;
+          return;
+        }
+      }
+      TextFacts facts;
+      D->count = bytes2arrayint(p, n, TextEncoding::utf8, D->digits, &facts);
+      s.lengths[i] = w->text(*D, facts, out);
+      D->reset();
+    }
+    void integer(int64_t v) {
+      if (w == nullptr) return missing();
+      s.lengths[i] = w->number(*D, v, s.at(i));
+      D->reset();
+    }
+    void number(double v) {
+      if (w == nullptr) return missing();
+      s.lengths[i] = w->number(*D, v, s.at(i));
+      D->reset();
+    }
+  };
+
   bool fits(const Ra& D) const { return o_.width > 0 || (D.letters_fit() && D.form_written()); }
 
   int32_t text_base(Ra& D, const TextFacts& facts, char* out) const {
@@ -286,10 +381,12 @@ class Writer {
     return exact;
   }
 
-  // A base in a slot of the kind's size, zeros where the check digits go.
+  // A base in a slot of the kind's size, zeros where the check digits go
+  // but the first, which keeps the count of values written (see writer.h).
   int32_t put_base(const Ra& D, char* out) const {
     for (uint32_t j = 0; j < base_length_; ++j) out[j] = value_character(D.digits[j]);
     for (uint32_t j = base_length_; j < D.size; ++j) out[j] = '0';
+    out[base_length_] = value_character(int32_t(D.written));
     return int32_t(D.size);
   }
 
@@ -374,10 +471,13 @@ class Writer {
     return int32_t(m.size());
   }
 
-  const WriteOptions& o_;
+  WriteOptions o_;
   int setting_;
   Documents docs_;
   bool utf8_;
+  const StateCodes* codes_;
+  // By a state column: every state's writer, in the order of ie_states.
+  std::vector<std::unique_ptr<Writer>> states_;
   uint32_t size_ = 0;
   int32_t k_ = 0;
   uint32_t base_length_ = 0;
@@ -485,17 +585,9 @@ WriteOptions write_options(SEXP tipo) {
       // A part is no longer than the longest kind.
       o.width = uint32_t(std::min<unsigned long>(w, digit_capacity - 1));
     } else if (starts_with(option, "mask=")) {
-      const char* m = option + 5;
-      for (;;) {
-        const char* bar = std::strchr(m, '|');
-        std::string mask = bar == nullptr ? std::string(m) : std::string(m, size_t(bar - m));
-        // A mask has no more values than the longest kind.
-        if (!mask.empty() &&
-            std::count_if(mask.begin(), mask.end(), mask_value) < std::ptrdiff_t(digit_capacity))
-          o.masks.push_back(mask);
-        if (bar == nullptr) break;
-        m = bar + 1;
-      }
+      add_masks(option + 5, o.masks);
+    } else if (std::strcmp(option, "own-mask") == 0) {
+      o.own_masks = true;
     }
   }
   // Only a mask that hides values can be recognised as published.
@@ -505,10 +597,18 @@ WriteOptions write_options(SEXP tipo) {
 }
 
 SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int setting) {
-  Writer writer(kind, options, setting);
+  // By a state column: the values, and each one's state, read whole once
+  // here, and checked to be as many as the values before any is written.
+  std::unique_ptr<StateColumn> states;
+  x = read_state_column(x, kind, setting, &states);
+  Writer writer(kind, options, setting, states == nullptr ? nullptr : states->codes());
   Slots s;
   s.width = writer.slot();
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
+  if (states != nullptr) {
+    int64_t known = arrow ? arrow_input_length(x) : int64_t(Rf_xlength(x));
+    if (known >= 0) states->check(known);
+  }
   size_t n;
   if (is_factor(x)) {
     n = size_t(XLENGTH(x));
@@ -530,9 +630,11 @@ SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int sett
     int64_t known = arrow_input_length(x);
     if (known > 0) s.grow(size_t(known));
     n = size_t(for_arrow_columns(x, setting, [&](const ArrowColumn& c, int64_t start) {
+      if (states != nullptr) states->check_within(start + c.length);
       s.grow(size_t(start + c.length));
       writer.column(c, s, size_t(start));
     }));
+    if (states != nullptr) states->check(int64_t(n));
   } else if (TYPEOF(x) == INTSXP) {
     n = size_t(XLENGTH(x));
     s.grow(n);

@@ -34,8 +34,14 @@ struct WriteOptions {
   // asterisk hides it, a letter stands for a value that must be that
   // letter; any other character is written as it is.
   std::vector<std::string> masks;
+  // "own-mask": each value in the masks of its own kind as the native kind
+  // table holds them (an Inscrição Estadual's, its state's; by a state
+  // column, each value's state's), or bare where it holds none.
+  bool own_masks = false;
 
-  bool any() const { return canonical || base || published || width > 0 || !masks.empty(); }
+  bool any() const {
+    return canonical || base || published || width > 0 || !masks.empty() || own_masks;
+  }
 };
 
 // The options of `tipo` (a character vector: the kind name, then options).
@@ -49,6 +55,11 @@ WriteOptions write_options(SEXP tipo);
 //          column per answer; NA when the widths differ;
 //   ends   NULL with one width, else the offsets of the answers in `bytes`
 //          (n + 1 of them, doubles when they do not fit an integer).
+// With "base", each slot keeps after the base the count of values the text
+// held as written (as the character '0' plus the count; '0' for a number),
+// which the rules whose forms differ in length read when completing.
+// By a state column (states.h) every value is answered by its own state's
+// rule; with "base" the slots have the width of the longest state.
 SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int setting);
 
 #endif  // QUINTAREL_WRITER_H

@@ -350,3 +350,163 @@ test_that("Arrow IE input is read from its buffers, without R values", {
   expect_lt(validar - codes, 4 * n + 5e4)
   expect_lt(diagnosticar - codes, 8 * n + 5e4)
 })
+
+# The answers of `fun(x, state)` for each state of `states` apart, put
+# back in place: what a state column must give.
+per_state <- function(fun, x, states, na = NA_character_) {
+  want <- rep(na, length(x))
+  for (s in unique(states)) want[states == s] <- fun(x[states == s], s)
+  want
+}
+
+# The Arrow and R forms of the texts `x` that the text functions read.
+text_inputs <- function(x) {
+  c(list(r = function() x, factor = function() factor(x),
+         dictionary = function() dictionary_array(x),
+         string_view = function() {
+           nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_string_view())
+         }),
+    arrow_forms(x, nanoarrow::as_nanoarrow_array))
+}
+
+# `fun(x, states)` of every form of `forms` on 1 and 4 threads is `want`.
+expect_every_form <- function(fun, forms, states, want, label) {
+  for (form in names(forms)) {
+    for (threads in c(1, 4)) {
+      got <- from_arrow(with_threads(threads, fun(forms[[form]](), states)))
+      expect_identical(unname(got), want, label = paste(label, form, threads))
+    }
+  }
+}
+
+test_that("by a state column every text answer is its own state's, from R and from Arrow", {
+  f <- state_column_fixture(5400, 47)
+  n <- length(f$values)
+  # Complete values, formatted ones and bases (a value without its last
+  # one or two digits), of all 27 states mixed.
+  inputs <- list(
+    values = f$values,
+    formatted = unname(doc_formatar(f$values, "ie", uf = f$states)),
+    bases = substr(f$values, 1L, nchar(f$values) - sample(0:2, n, replace = TRUE))
+  )
+  answers <- list(
+    normalizar = function(x, u) doc_normalizar(x, "ie", uf = u),
+    normalizar_validos = function(x, u) doc_normalizar(x, "ie", uf = u, apenas_validos = TRUE),
+    formatar = function(x, u) doc_formatar(x, "ie", uf = u),
+    formatar_validos = function(x, u) doc_formatar(x, "ie", uf = u, apenas_validos = TRUE),
+    completar = function(x, u) doc_completar(x, "ie", uf = u)
+  )
+  for (input in names(inputs)) {
+    forms <- text_inputs(inputs[[input]])
+    for (fn in names(answers)) {
+      want <- per_state(answers[[fn]], inputs[[input]], f$states)
+      if (input != "bases" || fn == "completar") {
+        expect_lt(mean(is.na(want)), 0.5, label = paste(input, fn))
+      }
+      expect_every_form(answers[[fn]], forms, f$states, want, paste(input, fn))
+    }
+  }
+})
+
+test_that("by a state column numbers are completed by their own state's rule", {
+  f <- state_column_fixture(5400, 48)
+  n <- length(f$values)
+  bases <- substr(f$values, 1L, nchar(f$values) - sample(0:2, n, replace = TRUE))
+  digits <- gsub("[^0-9]", "", bases)
+  numbers <- as.numeric(ifelse(is.na(digits) | !nzchar(digits), NA, digits))
+  completed <- function(x, s) doc_completar(x, "ie", uf = s)
+  # As numbers from R, as their canonical texts from Arrow.
+  want <- per_state(completed, numbers, f$states, NA_real_)
+  want_text <- per_state(function(x, s) from_arrow(completed(nanoarrow::as_nanoarrow_array(x), s)),
+                         numbers, f$states)
+  expect_identical(doc_completar(numbers, "ie", uf = f$states), want)
+  expect_identical(doc_completar(bit64::as.integer64(numbers), "ie", uf = f$states),
+                   bit64::as.integer64(want))
+  for (make in list(nanoarrow::as_nanoarrow_array, double_array,
+                    function(v) nanoarrow::as_nanoarrow_array(bit64::as.integer64(v)))) {
+    expect_identical(from_arrow(doc_completar(make(numbers), "ie", uf = f$states)), want_text)
+  }
+  # Names and the warning about rows of no state, as for one state.
+  x <- c(a = "110042490114", b = "110042490114", c = "0623079040081")
+  expect_warning(got <- doc_formatar(x, "ie", uf = c("SP", "xx", "MG")),
+                 class = "quintarel_warning_uf")
+  expect_identical(got, c(a = "110.042.490.114", b = NA, c = "062.307.904/0081"))
+})
+
+test_that("Arrow IE text answers by a state column make no R value of the input", {
+  n <- 1e5
+  f <- state_column_fixture(n, 9)
+  a <- nanoarrow::as_nanoarrow_array(f$values)
+  states <- f$states
+  calls <- list(
+    normalizar = function() doc_normalizar(a, "ie", uf = states),
+    formatar = function() doc_formatar(a, "ie", uf = states),
+    completar = function() doc_completar(a, "ie", uf = states)
+  )
+  # nanoarrow's conversion of Arrow values into R values is never called.
+  ns <- asNamespace("nanoarrow")
+  log <- new.env()
+  log$calls <- 0L
+  record <- bquote(assign("calls", .(log)$calls + 1L, envir = .(log)))
+  conversions <- c("convert_array", "convert_array_stream", "convert_buffer")
+  for (fn in conversions) suppressMessages(trace(fn, record, where = ns, print = FALSE))
+  answers <- tryCatch(lapply(calls, function(f) f()), finally = {
+    for (fn in conversions) suppressMessages(untrace(fn, where = ns))
+  })
+  expect_identical(log$calls, 0L)
+  expect_true(all(vapply(answers, inherits, NA, "nanoarrow_array")))
+  skip_if_not(capabilities("profmem"), "R was built without memory profiling")
+  # Besides the states' codes, only the answer's block: its bytes and a
+  # few integers per value, against an R string and its pointer each.
+  codes <- r_allocation(function() quintarel:::check_ie_uf(states, n, NULL))
+  for (f in names(calls)) expect_lt(r_allocation(calls[[f]]) - codes, 24 * n + 5e4, label = f)
+})
+
+test_that("the routines read a state column of Arrow texts, and refuse one of another length", {
+  valida_ra <- quintarel:::valida_ra
+  texts <- c("SP", " mg", NA, "xx", "ba\n", "S\u00e3o Paulo", "sp")
+  x <- c("110042490114", "0623079040081", "110042490114", "110042490114", "1234567-48",
+         "110042490114", "110.042.490.115")
+  want <- valida_ra(list(x, texts), "ie", TRUE)$erros
+  expect_identical(want, c(0L, 0L, 3L, 3L, 0L, 3L, 2L))
+  for (states in list(nanoarrow::as_nanoarrow_array(texts), dictionary_array(texts),
+                      nanoarrow::as_nanoarrow_array(texts, schema = nanoarrow::na_string_view()),
+                      nanoarrow::as_nanoarrow_vctr(nanoarrow::as_nanoarrow_array(texts)))) {
+    expect_identical(valida_ra(list(x, states), "ie", TRUE)$erros, want)
+  }
+  codes <- valida_ra(list(NULL, texts), c("ie", "states"), FALSE)
+  expect_error(valida_ra(list(x, codes[-1]), c("ie", "canonical"), FALSE),
+               class = "quintarel_error_uf")
+  expect_error(quintarel:::generate_digit(list(x[], codes[-1]), "ie"), class = "quintarel_error_uf")
+  y <- x[]
+  quintarel:::generate_digit(list(y, codes), "ie")
+  expect_identical(y, c("110042490114", "0623079040081", NA, NA, "123456748", NA, "110042490114"))
+})
+
+test_that("hostile values by a state column get their own state's answers, from R and Arrow", {
+  texts <- character(0)
+  states <- character(0)
+  for (s in c("SP", "RO", "TO", "RN", "MG", "BA")) {
+    docs <- doc_gerar(3, "ie", uf = s)
+    more <- motor_texts(docs, doc_formatar(docs, "ie", uf = s), character(0))
+    texts <- c(texts, more)
+    states <- c(states, rep(s, length(more)))
+  }
+  shuffled <- sample.int(length(texts))
+  texts <- texts[shuffled]
+  states <- states[shuffled]
+  forms <- text_forms(texts)
+  # The string view form holds the texts without a NUL byte only.
+  kept <- list(string_view = !grepl("\u0001", texts, fixed = TRUE))
+  for (fn in c("normalizar", "normalizar_validos", "formatar", "formatar_validos", "completar")) {
+    for (form in names(forms)) {
+      u <- if (is.null(kept[[form]])) states else states[kept[[form]]]
+      r <- forms[[form]]$r
+      want <- per_state(function(x, s) unname(motor_calls("ie", s)[[fn]](x)), r, u)
+      label <- paste(fn, form)
+      expect_identical(unname(motor_calls("ie", u)[[fn]](r)), want, label = label)
+      expect_identical(from_arrow(motor_calls("ie", u)[[fn]](forms[[form]]$arrow())), want,
+                       label = label)
+    }
+  }
+})
