@@ -15,6 +15,7 @@
 #include "judge.h"
 #include "loops.h"
 #include "numbers.h"
+#include "pix.h"
 #include "r_input.h"
 #include "threads.h"
 
@@ -53,12 +54,17 @@ inline bool mask_value(char c) { return c == '0' || c == '*' || (c >= 'A' && c <
 class Writer {
  public:
   Writer(const char* kind, const WriteOptions& options, int setting)
-      : o_(options), setting_(setting), docs_(kind, setting), utf8_(session_is_utf8()) {
+      : o_(options),
+        setting_(setting),
+        docs_(kind, setting),
+        pix_docs_(options.pix ? setting : 0),
+        utf8_(session_is_utf8()) {
     Ra& D = docs_[0];
     size_ = o_.width > 0 ? o_.width : D.size;
     k_ = D.sizeRaGenerateLastDigit();
     base_length_ = uint32_t(k_) + 1;
     slot_ = o_.base ? D.size : size_;
+    if (o_.values) slot_ = std::max(slot_, digit_capacity + 1);
     for (const std::string& m : o_.masks) {
       slot_ = std::max(slot_, uint32_t(m.size()));
       mask_values_.push_back(uint32_t(std::count_if(m.begin(), m.end(), mask_value)));
@@ -68,6 +74,7 @@ class Writer {
   uint32_t slot() const { return slot_; }
   // The width of the answers when there are none to tell it.
   uint32_t nominal_width() const {
+    if (o_.pix) return 1;
     if (o_.base) return slot_;
     return o_.masks.empty() ? size_ : uint32_t(o_.masks[0].size());
   }
@@ -75,6 +82,7 @@ class Writer {
   // The answer for the text decoded into D, written at `out`: its length,
   // or -1 for none.
   int32_t text(Ra& D, const TextFacts& facts, char* out) const {
+    if (o_.values) return put_values(D, facts, out);
     if (o_.base) return text_base(D, facts, out);
     if (o_.only_valid) return judge_decoded(D, facts, o_.strict) ? put(D, out) : -1;
     if (facts.refused() || D.count == 0 || D.count > size_ ||
@@ -89,6 +97,7 @@ class Writer {
   // The answer for a number (an integer64 or a double).
   template <class T>
   int32_t number(Ra& D, T v, char* out) const {
+    if (o_.pix || o_.values) return -1;
     if (o_.base) {
       if (!D.numbers_allowed() || !fits_document(v, int32_t(base_length_))) return -1;
       D.count = number2arrayint(v, D.digits, k_);
@@ -141,6 +150,15 @@ class Writer {
     return -1;
   }
 
+  // The type of the Pix key at p as its code, one character; -1 for none.
+  template <class End>
+  int32_t pix(const unsigned char* p, End end, int t, char* out) {
+    PixKey k = pix_key(p, end, pix_docs_, t);
+    if (k == PixKey::none) return -1;
+    out[0] = char('0' + int32_t(k));
+    return 1;
+  }
+
   void texts(SEXP x, R_xlen_t n, Slots& s) {
     struct Texts {
       Writer& w;
@@ -148,6 +166,11 @@ class Writer {
       void missing(R_xlen_t i) { s.lengths[size_t(i)] = -1; }
       bool ascii(R_xlen_t i, const unsigned char* bytes, int t) {
         char* out = s.at(size_t(i));
+        if (w.o_.pix) {
+          // A byte from 0x80 up makes a text no key, whatever its encoding.
+          s.lengths[size_t(i)] = w.pix(bytes, NulEnd{}, t, out);
+          return true;
+        }
         if (w.o_.published) {
           int32_t length = w.published_text(bytes, NulEnd{}, out);
           if (length >= 0) {
@@ -221,15 +244,20 @@ class Writer {
       return;
     }
     struct Element {
-      const Writer& w;
+      Writer& w;
       Ra& D;
       Slots& s;
       size_t i;
+      int t;
       void missing() { s.lengths[i] = -1; }
       void too_large() { s.lengths[i] = -1; }
       void text(const char* p, size_t n) {
         char* out = s.at(i);
         const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+        if (w.o_.pix) {
+          s.lengths[i] = w.pix(u, LengthEnd{u + n}, t, out);
+          return;
+        }
         if (w.o_.published) {
           int32_t length = w.published_text(u, LengthEnd{u + n}, out);
           if (length >= 0) {
@@ -254,7 +282,7 @@ class Writer {
     int threads = threads_for(R_xlen_t(c.length), setting_);
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
       visit_elements(c, begin, end, threads, [&](R_xlen_t i, int t) {
-        return Element{*this, docs_[t], s, start + size_t(i)};
+        return Element{*this, docs_[t], s, start + size_t(i), t};
       });
     });
   }
@@ -284,6 +312,18 @@ class Writer {
     D.reset();
     D.count = number2arrayint(v, D.digits, k_);
     return exact;
+  }
+
+  // The values of a text, as option "values" writes them (writer.h).
+  int32_t put_values(const Ra& D, const TextFacts& facts, char* out) const {
+    if (facts.refused()) {
+      out[0] = '*';
+      return 1;
+    }
+    uint32_t n = std::min(D.count, digit_capacity);
+    for (uint32_t j = 0; j < n; ++j) out[j] = value_character(D.digits[j]);
+    if (D.count > n) out[n++] = '0';
+    return int32_t(n);
   }
 
   // A base in a slot of the kind's size, zeros where the check digits go.
@@ -377,6 +417,7 @@ class Writer {
   const WriteOptions& o_;
   int setting_;
   Documents docs_;
+  PixDocuments pix_docs_;
   bool utf8_;
   uint32_t size_ = 0;
   int32_t k_ = 0;
@@ -480,6 +521,10 @@ WriteOptions write_options(SEXP tipo) {
       o.strict = true;
     } else if (std::strcmp(option, "published") == 0) {
       o.published = true;
+    } else if (std::strcmp(option, "pix") == 0) {
+      o.pix = true;
+    } else if (std::strcmp(option, "values") == 0) {
+      o.values = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.

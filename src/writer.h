@@ -34,8 +34,18 @@ struct WriteOptions {
   // asterisk hides it, a letter stands for a value that must be that
   // letter; any other character is written as it is.
   std::vector<std::string> masks;
+  // "pix": the type of each Pix key, one character, 1 to 5 (see pix.h);
+  // no answer for a text that is no key, nor for a number.
+  bool pix = false;
+  // "values": the values a text reads as, digits and upper-case letters
+  // (their first digit_capacity, and a 0 for any more), "*" for a text that
+  // is no document of any kind: a text of their own that every kind reads
+  // as it reads the text, for the R code that still needs R values.
+  bool values = false;
 
-  bool any() const { return canonical || base || published || width > 0 || !masks.empty(); }
+  bool any() const {
+    return canonical || base || published || width > 0 || !masks.empty() || pix || values;
+  }
 };
 
 // The options of `tipo` (a character vector: the kind name, then options).
