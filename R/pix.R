@@ -43,7 +43,7 @@
 doc_pix_tipo <- function(x) {
   x <- arrow_reusable(x, sys.call())
   y <- if (is_arrow(x)) arrow_texts_only(x, sys.call()) else check_x(x, sys.call())
-  if (!is.character(y) && !is.factor(y)) abort_not_values(x, "x", sys.call())
+  if (!is_arrow(y) && !is.character(y) && !is.factor(y)) abort_not_values(x, "x", sys.call())
   # The routines read every key and answer its type's code, 1 to 5.
   b <- arrow_call(valida_ra(y, c("cpf", "pix"), FALSE), sys.call())
   code <- rep(NA_integer_, length(b$valid))
