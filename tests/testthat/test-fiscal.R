@@ -319,10 +319,8 @@ test_that("doc_pix_tipo() agrees with the formats' regular expressions on keys c
   changed <- vapply(sample(keys, 600, TRUE), function(k) {
     b <- strsplit(k, "")[[1]]
     at <- sample.int(length(b), 1L)
-    switch(sample(3L, 1L),
-           {b[at] <- sample(alphabet, 1L); paste(b, collapse = "")},
-           paste(b[-at], collapse = ""),
-           paste(append(b, b[at], at), collapse = ""))
+    b <- switch(sample(3L, 1L), replace(b, at, sample(alphabet, 1L)), b[-at], append(b, b[at], at))
+    paste(b, collapse = "")
   }, "", USE.NAMES = FALSE)
   x <- enc2utf8(c(keys, changed, NA, "", "a@b.c-", "a@-b.c", "a@b..c", "@b.c", "a@", "a@.b"))
   want <- pix_reference(x)

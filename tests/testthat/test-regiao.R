@@ -75,12 +75,12 @@ test_that("doc_uf_titulo() reads the column `coluna` of a record batch, checked 
   }
 })
 
-test_that("the region, the state, the CNPJ join and the Pix type are one for R and Arrow, in any locale", {
+test_that("region, state, CNPJ join and Pix type are one for R and Arrow, in any locale", {
   here <- reading_answers()
   expect_identical(here$differ, character(0))
   # The R answers are those of the values without their NUL bytes.
-  expect_identical(doc_regiao_fiscal(bytes_array(c("123.456.78\u00018-10", "***.444.\u0001777-**"))),
-                   c("SP", "ES/RJ"))
+  nul <- bytes_array(c("123.456.78\u00018-10", "***.444.\u0001777-**"))
+  expect_identical(doc_regiao_fiscal(nul), c("SP", "ES/RJ"))
   skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind",
           "under valgrind the child draws other numbers")
   # The C locale in a session of its own: the locale is read when R starts.
