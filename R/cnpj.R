@@ -137,25 +137,30 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   blocks <- list()
   for (p in names(parts)) blocks[[p]] <- cnpj_part(parts[[p]], p, call)
   n <- check_part_lengths(lapply(blocks, `[[`, "valid"), call)
-  # The parts side by side, recycled, as a block of bases (the check digits
-  # as zeros) or of whole CNPJs: a missing part leaves its row no answer.
-  rows <- lapply(blocks, function(b) {
-    full <- matrix(charToRaw("0"), nrow = b$width, ncol = length(b$valid))
-    full[, b$valid] <- b$bytes
-    full[, rep_len(seq_along(b$valid), n), drop = FALSE]
-  })
-  if (is.null(dv)) rows$dv <- matrix(charToRaw("0"), nrow = 2L, ncol = n)
-  b <- list(valid = Reduce(`&`, lapply(blocks, function(b) rep_len(b$valid, n))),
-            bytes = do.call(rbind, rows), width = 14L)
-  if (is.null(dv)) generate_digit(b, "cnpj")
-  # Only a valid CNPJ is answered (all its digits equal, it is none).
-  b <- valida_ra(block_array(b), text_reading("cnpj", valid = TRUE), FALSE)
+  b <- joined(blocks, n)
   if (any(vapply(list(basico, ordem, dv), is_arrow, NA))) {
     return(block_array(b))
   }
   out <- block_strings(b)
   names(out) <- if (length(basico) == n) names(basico)
   out
+}
+
+# The valid CNPJs of the parts' blocks side by side, recycled to `n`, as a
+# block: the bases (the check digits as zeros) completed in place when no
+# `dv` is given. A missing part leaves its row no answer, and a CNPJ of
+# equal digits is none.
+joined <- function(blocks, n) {
+  rows <- lapply(blocks, function(b) {
+    full <- matrix(charToRaw("0"), nrow = b$width, ncol = length(b$valid))
+    full[, b$valid] <- b$bytes
+    full[, rep_len(seq_along(b$valid), n), drop = FALSE]
+  })
+  if (is.null(blocks$dv)) rows$dv <- matrix(charToRaw("0"), nrow = 2L, ncol = n)
+  b <- list(valid = Reduce(`&`, lapply(blocks, function(b) rep_len(b$valid, n))),
+            bytes = do.call(rbind, rows), width = 14L)
+  if (is.null(blocks$dv)) generate_digit(b, "cnpj")
+  valida_ra(block_array(b), text_reading("cnpj", valid = TRUE), FALSE)
 }
 
 # The block of the canonical texts of a part of `width` positions, with

@@ -48,13 +48,7 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_strict_kind(tipo, estrito)
   coluna <- check_coluna(coluna, x, sys.call())
   if (no_number_form(tipo)) {
-    n <- if (is_arrow(x)) {
-      length(arrow_by_column(x, coluna, function(v) valida_ra(v, "cpf", FALSE), logical(0),
-                             sys.call()))
-    } else {
-      length(check_x(x, sys.call()))
-    }
-    return(with_names_of(bit64::as.integer64(rep(NA_real_, n)), x))
+    return(with_names_of(bit64::as.integer64(rep(NA_real_, values_length(x, coluna))), x))
   }
   if (is_arrow(x) && !estrito) {
     return(arrow_by_column(x, coluna, converter_ra_, bit64::integer64(0), sys.call()))
@@ -74,6 +68,14 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   out <- if (is.double(y)) doubles_integer64(y) else converter_ra_(document_numbers(y))
   if (length(short) > 0L) out[short] <- NA
   with_names_of(out, x)
+}
+
+# The number of values of `x`, checked as the routines read it.
+values_length <- function(x, coluna, call = sys.call(-1)) {
+  if (!is_arrow(x)) {
+    return(length(check_x(x, call)))
+  }
+  length(arrow_by_column(x, coluna, function(v) valida_ra(v, "cpf", FALSE), logical(0), call))
 }
 
 # doc_integer64() of Arrow data read strictly: a text with fewer values
