@@ -84,11 +84,3 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
                               more = "published"),
               sys.call(), coluna)
 }
-
-# TRUE for a text written exactly as the published mask of `tipo`, with or
-# without its separators; FALSE for NA. Such a text has an answer in the
-# published mask and, its digits being hidden, is no valid document.
-is_published_mask <- function(text, tipo) {
-  options <- text_reading(tipo, valid = TRUE, mask = published_mask_of(tipo), more = "published")
-  valida_ra(text, options, FALSE)$valid & !valida_ra(text, tipo, FALSE)
-}

@@ -82,10 +82,11 @@
 #' Some answers take a slower path: alphanumeric CNPJs and texts outside
 #' ASCII are read from the array's bytes, and completed (their bases with
 #' letters, and certidão and CNJ bases) as R strings, one each; an
-#' Inscrição Estadual, one mask per state, and [doc_cnpj_juntar()] are
-#' answered through R values and written as an array, and a stream gives
-#' them an array. [doc_integer64()] is the most compact canonical form of
-#' the numeric kinds, 8 bytes a value.
+#' Inscrição Estadual, one mask per state, is answered through R values
+#' and written as an array, and a stream gives it an array;
+#' [doc_cnpj_juntar()] reads its parts in the routines and gives an array.
+#' [doc_integer64()] is the most compact canonical form of the numeric
+#' kinds, 8 bytes a value.
 #'
 #' @section Registers split into files:
 #' [doc_validar_arquivos()] counts the valid, invalid, rejected and missing
@@ -416,6 +417,17 @@ arrow_as_vector <- function(x, call, coluna = NULL) {
   out
 }
 
+# Arrow input of text (or of missing values only) as it is, its layout
+# checked; NULL for Arrow numbers. A record batch of one column is that
+# column.
+arrow_texts_only <- function(x, call) {
+  arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
+  schema <- nanoarrow::infer_nanoarrow_schema(x)
+  column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema
+  if (!is.null(column$dictionary)) column <- column$dictionary
+  if (column$format %in% c("u", "U", "vu", "n")) x
+}
+
 # The values of one array as an R vector; a record batch gives its column,
 # missing where the batch itself has a null.
 chunk_values <- function(array, call) {
@@ -433,10 +445,12 @@ chunk_values <- function(array, call) {
   out
 }
 
-# The values of a plain or dictionary array as R values. R strings cannot
-# hold a NUL byte, and to the reading rule a NUL is punctuation: texts are
-# made without theirs, so they read as the routines read the array. A
-# dictionary's values are made once, and its indices take their value.
+# The values of a plain or dictionary array as R values. A text is the
+# routines' own writing of the values it reads as (writer.h, "values"), so
+# that the R value reads as the routines read the array: a NUL byte, which
+# an R string cannot hold, is punctuation, and a text outside ASCII is
+# judged by them. A dictionary's values are made once, and its indices
+# take their value.
 r_values <- function(array) {
   schema <- nanoarrow::infer_nanoarrow_schema(array)
   if (!is.null(schema$dictionary)) {
@@ -447,30 +461,10 @@ r_values <- function(array) {
     ), integer())
     return(values[index + 1L])
   }
-  if (schema$format %in% c("u", "U", "vu")) array <- nul_free(array, schema$format)
-  nanoarrow::convert_array(array)
-}
-
-# A string array with the NUL bytes of its texts taken out: the array itself
-# when it has none, a string array of its own otherwise.
-nul_free <- function(array, format) {
-  p <- string_bytes(array, format)
-  q <- without_nul(p, TRUE)
-  if (sum(as.double(q$len)) == sum(as.double(p$len[p$valid]))) {
-    return(array)
+  if (schema$format %in% c("u", "U", "vu")) {
+    return(block_strings(valida_ra(array, c("cpf", "values"), FALSE)))
   }
-  ends <- cumsum(as.double(q$len))
-  large <- length(ends) > 0L && ends[length(ends)] > .Machine$integer.max
-  offsets <- if (large) bit64::as.integer64(c(0, ends)) else c(0L, as.integer(ends))
-  nanoarrow::nanoarrow_array_modify(
-    nanoarrow::nanoarrow_array_init(
-      if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
-    ),
-    list(length = length(q$len), null_count = sum(!q$valid),
-         buffers = list(validity_buffer(q$valid), nanoarrow::as_nanoarrow_buffer(offsets),
-                        nanoarrow::as_nanoarrow_buffer(q$data))),
-    validate = FALSE
-  )
+  nanoarrow::convert_array(array)
 }
 
 # Runs a routine on Arrow input; its refusals of the input become the

@@ -80,7 +80,7 @@ partes_frame <- function(b) {
 #'
 #' @param basico The first 8 positions of the CNPJ: a character vector, a
 #'   factor, a double, integer or [bit64::integer64] vector, or Arrow data
-#'   (read as R values, so through R strings); or a data frame holding all
+#'   (read by the routines, without R strings); or a data frame holding all
 #'   the parts (see Details).
 #' @param ordem The 4 positions of the establishment, in the same forms.
 #' @param dv `NULL` (the default) to compute the check digits, or the 2
@@ -134,32 +134,47 @@ doc_cnpj_juntar <- function(basico, ordem, dv = NULL) {
   parts <- parts[!vapply(parts, is.null, logical(1))]
   # Not Map(): it would evaluate `call`, the user's call, again.
   for (p in names(parts)) parts[[p]] <- check_part(parts[[p]], p, call)
-  n <- check_part_lengths(parts, call)
-  width <- c(basico = 8L, ordem = 4L, dv = 2L)
-  parts <- lapply(names(parts), function(p) rep_len(cnpj_part(parts[[p]], p, width[[p]]), n))
-  base <- paste0(parts[[1L]], parts[[2L]])
-  out <- if (is.null(dv)) doc_completar(base, "cnpj") else paste0(base, parts[[3L]])
-  # paste0() writes a missing part as "NA".
-  missing_part <- Reduce(`|`, lapply(parts, is.na))
-  out[missing_part | !doc_validar(out, "cnpj")] <- NA_character_
+  blocks <- list()
+  for (p in names(parts)) blocks[[p]] <- cnpj_part(parts[[p]], p, call)
+  n <- check_part_lengths(lapply(blocks, `[[`, "valid"), call)
+  b <- joined(blocks, n)
   if (any(vapply(list(basico, ordem, dv), is_arrow, NA))) {
-    return(nanoarrow::as_nanoarrow_array(out))
+    return(block_array(b))
   }
+  out <- block_strings(b)
   names(out) <- if (length(basico) == n) names(basico)
   out
 }
 
-# The canonical text of a part of `width` positions, with its leading
-# zeros; NA when it is missing, empty, longer than `width` or no part of a
-# document (a mask character, a character outside ASCII that is no
-# separator). A part is read by the routines as a document of its width: a
-# text keeps its letters, in upper case, wherever they stand (a root may end
-# in letters: the rule on letters where check digits stand is a whole
-# CNPJ's); the check digits `dv` are read as digits only, as those of a
-# CPF.
-cnpj_part <- function(p, part, width) {
+# The valid CNPJs of the parts' blocks side by side, recycled to `n`, as a
+# block: the bases (the check digits as zeros) completed in place when no
+# `dv` is given. A missing part leaves its row no answer, and a CNPJ of
+# equal digits is none.
+joined <- function(blocks, n) {
+  rows <- lapply(blocks, function(b) {
+    full <- matrix(charToRaw("0"), nrow = b$width, ncol = length(b$valid))
+    full[, b$valid] <- b$bytes
+    full[, rep_len(seq_along(b$valid), n), drop = FALSE]
+  })
+  if (is.null(blocks$dv)) rows$dv <- matrix(charToRaw("0"), nrow = 2L, ncol = n)
+  b <- list(valid = Reduce(`&`, lapply(blocks, function(b) rep_len(b$valid, n))),
+            bytes = do.call(rbind, rows), width = 14L)
+  if (is.null(blocks$dv)) generate_digit(b, "cnpj")
+  valida_ra(block_array(b), text_reading("cnpj", valid = TRUE), FALSE)
+}
+
+# The block of the canonical texts of a part of `width` positions, with
+# their leading zeros; no answer where it is missing, empty, longer than
+# `width` or no part of a document (a mask character, a character outside
+# ASCII that is no separator). A part is read by the routines as a document
+# of its width: a text keeps its letters, in upper case, wherever they stand
+# (a root may end in letters: the rule on letters where check digits stand
+# is a whole CNPJ's); the check digits `dv` are read as digits only, as
+# those of a CPF.
+cnpj_part <- function(p, part, call) {
+  width <- c(basico = 8L, ordem = 4L, dv = 2L)[[part]]
   kind <- if (part == "dv") "cpf" else "cnpj"
-  unname(block_strings(valida_ra(p, text_reading(kind, more = paste0("width=", width)), FALSE)))
+  arrow_call(valida_ra(p, text_reading(kind, more = paste0("width=", width)), FALSE), call)
 }
 
 # Only `dv` may be left out with NULL: a NULL part would otherwise drop out
@@ -171,9 +186,15 @@ check_given <- function(basico, ordem, call) {
   }
 }
 
-# The part in a form the native routines read; an error names the part.
+# The part in a form the native routines read, Arrow data with its layout
+# checked; an error names the part.
 check_part <- function(value, arg, call) {
-  tryCatch(values_of(value, call), quintarel_error_x = function(e) {
+  if (is_arrow(value)) {
+    value <- arrow_reusable(value, call)
+    arrow_call(valida_ra(value, c("cpf", "layout"), FALSE), call)
+    return(value)
+  }
+  tryCatch(check_x(value, call), quintarel_error_x = function(e) {
     abort_not_values(value, arg, call)
   })
 }

@@ -48,13 +48,15 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   tipo <- check_strict_kind(tipo, estrito)
   coluna <- check_coluna(coluna, x, sys.call())
   if (no_number_form(tipo)) {
-    y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
-    return(with_names_of(bit64::as.integer64(rep(NA_real_, length(y))), x))
+    return(with_names_of(bit64::as.integer64(rep(NA_real_, values_length(x, coluna))), x))
   }
   if (is_arrow(x) && !estrito) {
     return(arrow_by_column(x, coluna, converter_ra_, bit64::integer64(0), sys.call()))
   }
-  y <- values_of(arrow_reusable(x, sys.call(), coluna), sys.call())
+  if (is_arrow(x)) {
+    return(strict_arrow_integer64(arrow_reusable(x, sys.call(), coluna), tipo, sys.call()))
+  }
+  y <- check_x(x, sys.call())
   if (is.factor(y)) y <- as.character(y)
   short <- NULL
   if (estrito && is.character(y)) {
@@ -66,6 +68,25 @@ doc_integer64 <- function(x, tipo = NULL, estrito = FALSE, coluna = NULL) {
   out <- if (is.double(y)) doubles_integer64(y) else converter_ra_(document_numbers(y))
   if (length(short) > 0L) out[short] <- NA
   with_names_of(out, x)
+}
+
+# The number of values of `x`, checked as the routines read it.
+values_length <- function(x, coluna, call = sys.call(-1)) {
+  if (!is_arrow(x)) {
+    return(length(check_x(x, call)))
+  }
+  length(arrow_by_column(x, coluna, function(v) valida_ra(v, "cpf", FALSE), logical(0), call))
+}
+
+# doc_integer64() of Arrow data read strictly: a text with fewer values
+# than the kind is no number, as the routines read it; numbers are always
+# converted.
+strict_arrow_integer64 <- function(x, tipo, call) {
+  out <- arrow_call(converter_ra_(x), call)
+  if (!is.null(arrow_texts_only(x, call))) {
+    out[!arrow_call(valida_ra(x, c(tipo, "canonical", "strict"), FALSE), call)$valid] <- NA
+  }
+  out
 }
 
 # Numbers as document numbers: a negative, fractional or infinite one, or

@@ -25,8 +25,12 @@
 #' phone key is a Brazilian mobile number. Only the CPF and the CNPJ have
 #' check digits; the other types are told by their format alone.
 #'
-#' @param x Pix keys: a character vector, a factor, or Arrow text (read
-#'   through R strings).
+#' The routines read the keys, in one pass whatever the input form: an
+#' Arrow text gets the type of the R text of the same bytes (a NUL byte in
+#' it is left aside, since an R string cannot hold one), in any locale.
+#'
+#' @param x Pix keys: a character vector, a factor, or Arrow text (see
+#'   [quintarel-arrow]), read without R strings.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   type of each key, `NA` for a missing value and a value that is no key.
 #' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
@@ -37,21 +41,15 @@
 #' @concept fiscal keys
 #' @export
 doc_pix_tipo <- function(x) {
-  y <- values_of(arrow_reusable(x, sys.call()), sys.call())
-  if (!is.character(y) && !is.factor(y)) abort_not_values(x, "x", sys.call())
-  s <- as.character(y)
-  s[!is.na(s) & !grepl("^[ -~]*$", s, perl = TRUE, useBytes = TRUE)] <- NA_character_
-  out <- rep(NA_character_, length(s))
-  cpf <- grepl("^[0-9]{11}$", s, perl = TRUE)
-  cnpj <- grepl("^[0-9A-Z]{12}[0-9]{2}$", s, perl = TRUE)
-  out[cpf][doc_validar(s[cpf], "cpf", estrito = TRUE)] <- "cpf"
-  out[cnpj][doc_validar(s[cnpj], "cnpj", estrito = TRUE)] <- "cnpj"
-  out[grepl("^\\+55[1-9]{2}9[0-9]{8}$", s, perl = TRUE)] <- "telefone"
-  label <- "[a-z0-9](?:[a-z0-9-]*[a-z0-9])?"
-  email <- paste0("^[a-z0-9.!#$&'*+/=?^_`{|}~-]+@", label, "(?:\\.", label, ")*$")
-  out[grepl(email, s, perl = TRUE) & nchar(s, type = "bytes") <= 77L] <- "email"
-  uuid <- "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"
-  out[grepl(uuid, s, perl = TRUE)] <- "aleatoria"
-  out[is.na(s)] <- NA_character_
-  with_names_of(out, x)
+  x <- arrow_reusable(x, sys.call())
+  y <- if (is_arrow(x)) arrow_texts_only(x, sys.call()) else check_x(x, sys.call())
+  if (!is_arrow(y) && !is.character(y) && !is.factor(y)) abort_not_values(x, "x", sys.call())
+  # The routines read every key and answer its type's code, 1 to 5.
+  b <- arrow_call(valida_ra(y, c("cpf", "pix"), FALSE), sys.call())
+  code <- rep(NA_integer_, length(b$valid))
+  code[b$valid] <- as.integer(b$bytes) - 48L
+  with_names_of(pix_types[code], x)
 }
+
+# The types of Pix keys, by the code the routines answer.
+pix_types <- c("cpf", "cnpj", "telefone", "email", "aleatoria")

@@ -28,8 +28,9 @@
 #' @inheritParams doc_validar
 #' @param x CPF values in any form [doc_validar()] reads: a character vector
 #'   (formatted or bare), a factor, a double, integer or [bit64::integer64]
-#'   vector, or Arrow data (see [quintarel-arrow]), converted to R values
-#'   first since the result is R strings anyway.
+#'   vector, or Arrow data (see [quintarel-arrow]), read by the routines
+#'   without R strings, so that an Arrow text and the R text of the same
+#'   bytes get the same region.
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   region's state abbreviations in alphabetical order, separated by `/`,
@@ -46,18 +47,24 @@
 doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
   estrito <- check_estrito_of(estrito, "cpf")
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
-  y <- values_of(x, sys.call())
-  s <- doc_normalizar(y, "cpf", estrito = estrito)
-  s[!doc_validar(y, "cpf", estrito = estrito)] <- NA_character_
-  ninth <- substr(s, 9L, 9L)
-  if (is.character(y) || is.factor(y)) {
-    text <- as.character(y)
-    published <- is_published_mask(text, "cpf")
-    # The kept digits are the fourth to the ninth: the last one names the region.
-    kept <- gsub("[^0-9]", "", text[published], perl = TRUE, useBytes = TRUE)
-    ninth[published] <- substr(kept, 6L, 6L)
-  }
-  with_names_of(fiscal_regions[as.integer(ninth) + 1L], x)
+  # A valid CPF and a text in the published mask are both answered in the
+  # published mask, whose 11th character is the ninth digit, in view.
+  options <- text_reading("cpf", estrito, valid = TRUE, mask = published_mask_of("cpf"),
+                          more = "published")
+  with_names_of(fiscal_regions[block_digits(x, options, 11L, sys.call()) + 1L], x)
+}
+
+# The number written by the characters `at` of every answer of the block of
+# `x` for the reading options `options`, NA where there is no answer: the
+# answers are a raw matrix of one column per answer, and a digit is its
+# byte less 48.
+block_digits <- function(x, options, at, call) {
+  y <- if (is_arrow(x)) x else check_x(x, call)
+  b <- arrow_call(valida_ra(y, options, FALSE), call)
+  out <- rep(NA_integer_, length(b$valid))
+  digits <- matrix(as.integer(b$bytes[at, , drop = FALSE]) - 48L, nrow = length(at))
+  out[b$valid] <- as.integer(colSums(digits * 10L^(rev(seq_along(at)) - 1L)))
+  out
 }
 
 # States of each fiscal region, by the ninth digit of the CPF, 0 first.
@@ -100,8 +107,8 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #'
 #' @param x Título values in any form [doc_validar()] reads: a character
 #'   vector (formatted or bare), a factor, a double, integer or
-#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]),
-#'   converted to R values first since the result is R strings anyway.
+#'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]), read
+#'   by the routines without R strings.
 #' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   state's abbreviation, `"ZZ"` for abroad. `NA` for a missing value and
@@ -115,9 +122,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #' @export
 doc_uf_titulo <- function(x, coluna = NULL) {
   x <- arrow_reusable(x, sys.call(), check_coluna(coluna, x, sys.call()))
-  y <- values_of(x, sys.call())
-  s <- doc_normalizar(y, "titulo")
-  s[!doc_validar(y, "titulo")] <- NA_character_
-  out <- titulo_states[as.integer(substr(s, 9L, 10L))]
-  with_names_of(out, x)
+  # The state's code is the 9th and 10th digits of the canonical título.
+  code <- block_digits(x, text_reading("titulo", valid = TRUE), 9:10, sys.call())
+  with_names_of(titulo_states[code], x)
 }

@@ -9,7 +9,7 @@ doc_cnpj_juntar(basico, ordem, dv = NULL)
 \arguments{
 \item{basico}{The first 8 positions of the CNPJ: a character vector, a
 factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data
-(read as R values, so through R strings); or a data frame holding all
+(read by the routines, without R strings); or a data frame holding all
 the parts (see Details).}
 
 \item{ordem}{The 4 positions of the establishment, in the same forms.}

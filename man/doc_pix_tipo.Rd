@@ -7,8 +7,8 @@
 doc_pix_tipo(x)
 }
 \arguments{
-\item{x}{Pix keys: a character vector, a factor, or Arrow text (read
-through R strings).}
+\item{x}{Pix keys: a character vector, a factor, or Arrow text (see
+\link{quintarel-arrow}), read without R strings.}
 }
 \value{
 A character vector of \code{length(x)} that keeps \code{names(x)}: the
@@ -42,6 +42,10 @@ such. Eleven digits are a CPF or nothing, never a phone: a phone key
 carries \code{+55}. Landlines and numbers abroad are no keys either, since a
 phone key is a Brazilian mobile number. Only the CPF and the CNPJ have
 check digits; the other types are told by their format alone.
+
+The routines read the keys, in one pass whatever the input form: an
+Arrow text gets the type of the R text of the same bytes (a NUL byte in
+it is left aside, since an R string cannot hold one), in any locale.
 }
 \examples{
 doc_pix_tipo(c("52998224725", "11222333000181", "+5511987654321", "fulano@example.com",

@@ -9,8 +9,9 @@ doc_regiao_fiscal(x, estrito = FALSE, coluna = NULL)
 \arguments{
 \item{x}{CPF values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character vector
 (formatted or bare), a factor, a double, integer or \link[bit64:bit64-package]{bit64::integer64}
-vector, or Arrow data (see \link{quintarel-arrow}), converted to R values
-first since the result is R strings anyway.}
+vector, or Arrow data (see \link{quintarel-arrow}), read by the routines
+without R strings, so that an Arrow text and the R text of the same
+bytes get the same region.}
 
 \item{estrito}{\code{FALSE} (the default) to read a text with fewer digits
 than the kind's size with leading zeros; \code{TRUE} to make such a text no

@@ -9,8 +9,8 @@ doc_uf_titulo(x, coluna = NULL)
 \arguments{
 \item{x}{Título values in any form \code{\link[=doc_validar]{doc_validar()}} reads: a character
 vector (formatted or bare), a factor, a double, integer or
-\link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}),
-converted to R values first since the result is R strings anyway.}
+\link[bit64:bit64-package]{bit64::integer64} vector, or Arrow data (see \link{quintarel-arrow}), read
+by the routines without R strings.}
 
 \item{coluna}{\code{NULL} (the default), or, for Arrow record batches of
 several columns, the name of the column of document values, which is

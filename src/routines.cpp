@@ -25,8 +25,9 @@ const char* kind_name(SEXP tipo) {
 // reads a text shorter than the kind as no document; "layout" checks an
 // Arrow input's layout alone, as the reading of any value would check it
 // first, and judges no value. "canonical", "base", "valid", "mask=...",
-// "own-mask", "published" and "width=..." ask for a text answer instead of
-// verdicts (writer.h). Any other element is ignored, as it always was.
+// "own-mask", "published", "width=...", "pix" and "values" ask for a text
+// answer instead of verdicts (writer.h). Any other element is ignored, as it
+// always was.
 bool reading_option(SEXP tipo, const char* name) {
   for (R_xlen_t k = 1; k < XLENGTH(tipo); ++k) {
     SEXP option = STRING_ELT(tipo, k);

@@ -17,6 +17,7 @@
 #include "judge.h"
 #include "loops.h"
 #include "numbers.h"
+#include "pix.h"
 #include "r_input.h"
 #include "states.h"
 #include "threads.h"
@@ -88,6 +89,7 @@ class Writer {
       : o_(options),
         setting_(setting),
         docs_(kind, setting),
+        pix_docs_(options.pix ? setting : 0),
         utf8_(session_is_utf8()),
         codes_(codes) {
     if (o_.own_masks) add_masks(native_masks(kind), o_.masks);
@@ -96,6 +98,7 @@ class Writer {
     k_ = D.sizeRaGenerateLastDigit();
     base_length_ = uint32_t(k_) + 1;
     slot_ = o_.base ? D.size : size_;
+    if (o_.values) slot_ = std::max(slot_, digit_capacity + 1);
     for (const std::string& m : o_.masks) {
       slot_ = std::max(slot_, uint32_t(m.size()));
       mask_values_.push_back(uint32_t(std::count_if(m.begin(), m.end(), mask_value)));
@@ -118,6 +121,7 @@ class Writer {
   }
   // The width of the answers when there are none to tell it.
   uint32_t nominal_width() const {
+    if (o_.pix) return 1;
     if (o_.base) return slot_;
     return o_.masks.empty() ? size_ : uint32_t(o_.masks[0].size());
   }
@@ -125,6 +129,7 @@ class Writer {
   // The answer for the text decoded into D, written at `out`: its length,
   // or -1 for none.
   int32_t text(Ra& D, const TextFacts& facts, char* out) const {
+    if (o_.values) return put_values(D, facts, out);
     if (o_.base) return text_base(D, facts, out);
     if (o_.only_valid) return judge_decoded(D, facts, o_.strict) ? put(D, out) : -1;
     if (facts.refused() || D.count == 0 || D.count > size_ ||
@@ -139,6 +144,7 @@ class Writer {
   // The answer for a number (an integer64 or a double).
   template <class T>
   int32_t number(Ra& D, T v, char* out) const {
+    if (o_.pix || o_.values) return -1;
     if (o_.base) {
       if (!D.numbers_allowed() || !fits_document(v, int32_t(base_length_))) return -1;
       D.count = number2arrayint(v, D.digits, k_);
@@ -191,6 +197,15 @@ class Writer {
     return -1;
   }
 
+  // The type of the Pix key at p as its code, one character; -1 for none.
+  template <class End>
+  int32_t pix(const unsigned char* p, End end, int t, char* out) {
+    PixKey k = pix_key(p, end, pix_docs_, t);
+    if (k == PixKey::none) return -1;
+    out[0] = char('0' + int32_t(k));
+    return 1;
+  }
+
   void texts(SEXP x, R_xlen_t n, Slots& s) {
     struct Texts {
       Writer& w;
@@ -201,6 +216,11 @@ class Writer {
         Writer* e = w.of(i);
         if (e == nullptr) {
           s.lengths[size_t(i)] = -1;
+          return true;
+        }
+        if (e->o_.pix) {
+          // A byte from 0x80 up makes a text no key, whatever its encoding.
+          s.lengths[size_t(i)] = e->pix(bytes, NulEnd{}, t, out);
           return true;
         }
         if (e->o_.published) {
@@ -288,7 +308,7 @@ class Writer {
     int threads = threads_for(R_xlen_t(c.length), setting_);
     auto element = [&](R_xlen_t i, int t) {
       Writer* e = of(R_xlen_t(start) + i);
-      return Element{e, e == nullptr ? nullptr : &e->docs_[t], s, start + size_t(i)};
+      return Element{e, e == nullptr ? nullptr : &e->docs_[t], s, start + size_t(i), t};
     };
     if (c.form == ArrowForm::dictionary && codes_ != nullptr) {
       const ArrowColumn& values = c.dictionary[0];
@@ -321,16 +341,21 @@ class Writer {
   // An element of an Arrow column, answered by its writer `w` into slot i;
   // without a writer (an element of no state) it has no answer.
   struct Element {
-    const Writer* w;
+    Writer* w;
     Ra* D;
     Slots& s;
     size_t i;
+    int t;
     void missing() { s.lengths[i] = -1; }
     void too_large() { s.lengths[i] = -1; }
     void text(const char* p, size_t n) {
       if (w == nullptr) return missing();
       char* out = s.at(i);
       const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+      if (w->o_.pix) {
+        s.lengths[i] = w->pix(u, LengthEnd{u + n}, t, out);
+        return;
+      }
       if (w->o_.published) {
         int32_t length = w->published_text(u, LengthEnd{u + n}, out);
         if (length >= 0) {
@@ -379,6 +404,18 @@ class Writer {
     D.reset();
     D.count = number2arrayint(v, D.digits, k_);
     return exact;
+  }
+
+  // The values of a text, as option "values" writes them (writer.h).
+  int32_t put_values(const Ra& D, const TextFacts& facts, char* out) const {
+    if (facts.refused()) {
+      out[0] = '*';
+      return 1;
+    }
+    uint32_t n = std::min(D.count, digit_capacity);
+    for (uint32_t j = 0; j < n; ++j) out[j] = value_character(D.digits[j]);
+    if (D.count > n) out[n++] = '0';
+    return int32_t(n);
   }
 
   // A base in a slot of the kind's size, zeros where the check digits go
@@ -474,6 +511,7 @@ class Writer {
   WriteOptions o_;
   int setting_;
   Documents docs_;
+  PixDocuments pix_docs_;
   bool utf8_;
   const StateCodes* codes_;
   // By a state column: every state's writer, in the order of ie_states.
@@ -580,6 +618,10 @@ WriteOptions write_options(SEXP tipo) {
       o.strict = true;
     } else if (std::strcmp(option, "published") == 0) {
       o.published = true;
+    } else if (std::strcmp(option, "pix") == 0) {
+      o.pix = true;
+    } else if (std::strcmp(option, "values") == 0) {
+      o.values = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.

@@ -38,9 +38,18 @@ struct WriteOptions {
   // table holds them (an Inscrição Estadual's, its state's; by a state
   // column, each value's state's), or bare where it holds none.
   bool own_masks = false;
+  // "pix": the type of each Pix key, one character, 1 to 5 (see pix.h);
+  // no answer for a text that is no key, nor for a number.
+  bool pix = false;
+  // "values": the values a text reads as, digits and upper-case letters
+  // (their first digit_capacity, and a 0 for any more), "*" for a text that
+  // is no document of any kind: a text of their own that every kind reads
+  // as it reads the text, for the R code that still needs R values.
+  bool values = false;
 
   bool any() const {
-    return canonical || base || published || width > 0 || !masks.empty() || own_masks;
+    return canonical || base || published || width > 0 || !masks.empty() || own_masks || pix ||
+           values;
   }
 };
 

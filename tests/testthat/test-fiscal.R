@@ -340,6 +340,69 @@ test_that("doc_pix_tipo() tells the type of each key as the directory stores it"
   expect_error(doc_pix_tipo(52998224725), class = "quintarel_error_x")
 })
 
+# The type of a Pix key by the directory's formats, as regular
+# expressions over the whole text: a reference written apart from the
+# routines' reading.
+pix_reference <- function(s) {
+  whole <- function(p) grepl(paste0("^", p, "\\z"), s, perl = TRUE)
+  printable <- !is.na(s) & whole("[ -~]*")
+  label <- "[a-z0-9](?:[a-z0-9-]*[a-z0-9])?"
+  out <- rep(NA_character_, length(s))
+  out[whole("[0-9]{11}") & doc_validar(s, "cpf", estrito = TRUE)] <- "cpf"
+  out[whole("[0-9A-Z]{12}[0-9]{2}") & doc_validar(s, "cnpj", estrito = TRUE)] <- "cnpj"
+  out[whole("\\+55[1-9]{2}9[0-9]{8}")] <- "telefone"
+  out[whole(paste0("[a-z0-9.!#$&'*+/=?^_`{|}~-]+@", label, "(?:\\.", label, ")*")) &
+        nchar(s, type = "bytes") <= 77L] <- "email"
+  out[whole("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")] <- "aleatoria"
+  out[!printable] <- NA_character_
+  out
+}
+
+test_that("doc_pix_tipo() agrees with the formats' regular expressions on keys changed at random", {
+  set.seed(30)
+  keys <- c(doc_gerar(20, "cpf"), doc_gerar(20, "cnpj"), doc_gerar(20, "cnpj", alfanumerico = TRUE),
+            paste0("+55", sample(11:99, 20, TRUE), "9", sprintf("%08d", sample.int(1e8, 20) - 1L)),
+            "fulano@example.com", "a.b-c@d-e.f.gh", "x@y", "{|}~`#$&'*+/=?^_!@a1.b2",
+            paste0(strrep("a", 65), "@example.com"), "123e4567-e89b-12d3-a456-426655440000",
+            "00000000-0000-0000-0000-000000000000")
+  # One byte of each key changed, dropped or doubled: hyphens, dots, "@" and
+  # letters where the formats do not allow them, keys too long or short.
+  alphabet <- c(strsplit("09aAfFzZ+-.@_ #*~", "")[[1]], "é", "	")
+  changed <- vapply(sample(keys, 600, TRUE), function(k) {
+    b <- strsplit(k, "")[[1]]
+    at <- sample.int(length(b), 1L)
+    b <- switch(sample(3L, 1L), replace(b, at, sample(alphabet, 1L)), b[-at], append(b, b[at], at))
+    paste(b, collapse = "")
+  }, "", USE.NAMES = FALSE)
+  x <- enc2utf8(c(keys, changed, NA, "", "a@b.c-", "a@-b.c", "a@b..c", "@b.c", "a@", "a@.b"))
+  want <- pix_reference(x)
+  expect_identical(doc_pix_tipo(x), want)
+  expect_true(all(c("cpf", "cnpj", "telefone", "email", "aleatoria") %in% want))
+  expect_gt(sum(is.na(want)), 200L)
+  # Arrow: an array, a dictionary, a vctr, a stream and a record batch of
+  # one column give the same types.
+  a <- nanoarrow::as_nanoarrow_array(x)
+  expect_identical(doc_pix_tipo(a), want)
+  expect_identical(doc_pix_tipo(nanoarrow::as_nanoarrow_array(factor(x))), want)
+  expect_identical(doc_pix_tipo(nanoarrow::as_nanoarrow_vctr(a)), want)
+  expect_identical(doc_pix_tipo(nanoarrow::basic_array_stream(list(a, a))), c(want, want))
+  batch <- nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(k = nanoarrow::na_string()))),
+    list(length = length(x), null_count = 0, children = list(k = a))
+  )
+  expect_identical(doc_pix_tipo(batch), want)
+  expect_error(doc_pix_tipo(nanoarrow::as_nanoarrow_array(1:3)), class = "quintarel_error_x")
+  nulls <- nanoarrow::nanoarrow_array_modify(nanoarrow::nanoarrow_array_init(nanoarrow::na_na()),
+                                             list(length = 2, null_count = 2))
+  expect_identical(doc_pix_tipo(nulls), c(NA_character_, NA))
+})
+
+test_that("a Pix key followed by a line break is no key", {
+  x <- c("52998224725\n", "fulano@example.com\n", "+5511987654321\n", "52998224725")
+  expect_identical(doc_pix_tipo(x), c(NA, NA, NA, "cpf"))
+  expect_identical(doc_pix_tipo(nanoarrow::as_nanoarrow_array(x)), c(NA, NA, NA, "cpf"))
+})
+
 test_that("generated keys, codes and boletos validate, for the state asked", {
   set.seed(9)
   for (k in fiscal_kinds) {

@@ -74,3 +74,34 @@ test_that("doc_uf_titulo() reads the column `coluna` of a record batch, checked 
     expect_identical(conditionCall(e1)[[1L]], quote(doc_uf_titulo))
   }
 })
+
+test_that("region, state, CNPJ join and Pix type are one for R and Arrow, in any locale", {
+  here <- reading_answers()
+  expect_identical(here$differ, character(0))
+  # The R answers are those of the values without their NUL bytes.
+  nul <- bytes_array(c("123.456.78\u00018-10", "***.444.\u0001777-**"))
+  expect_identical(doc_regiao_fiscal(nul), c("SP", "ES/RJ"))
+  skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind",
+          "under valgrind the child draws other numbers")
+  # The C locale in a session of its own: the locale is read when R starts.
+  script <- tempfile(fileext = ".R")
+  saved <- tempfile(fileext = ".rds")
+  on.exit(unlink(c(script, saved)))
+  helpers <- normalizePath(test_path(c("helper-arrow.R", "helper-arrow-r.R", "helper-arrow-out.R",
+                                       "helper-motor.R", "helper-regiao.R")))
+  writeLines(c(
+    "suppressMessages(library(quintarel))",
+    "env <- new.env(parent = asNamespace('quintarel'))",
+    sprintf("for (f in %s) sys.source(f, envir = env)", paste(deparse(helpers), collapse = "")),
+    "stopifnot(!l10n_info()[['UTF-8']])",
+    sprintf("saveRDS(env$reading_answers(), %s)", deparse(saved))
+  ), script)
+  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
+                    stdout = FALSE, stderr = FALSE,
+                    env = c("LC_ALL=C",
+                            paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":")))))
+  expect_identical(status, 0L)
+  there <- readRDS(saved)
+  expect_identical(there$differ, character(0))
+  expect_identical(there$answers, here$answers)
+})
