@@ -27,13 +27,18 @@ struct Slots {
   uint32_t width = 0;
   std::vector<char> bytes;
   std::vector<int32_t> lengths;
+  // With "status": each element's status code, rejected until judged.
+  bool with_status = false;
+  std::vector<int32_t> status;
   void grow(size_t n) {
     bytes.resize(n * width);
     lengths.resize(n, -1);
+    if (with_status) status.resize(n, rejected);
   }
   char* at(size_t i) { return bytes.data() + i * width; }
   // Element i takes the answer of element k of `from`; k = -1 is none.
   void take(size_t i, const Slots& from, int64_t k) {
+    if (with_status) status[i] = k < 0 ? int32_t(rejected) : from.status[size_t(k)];
     if (k < 0) {
       lengths[i] = -1;
       return;
@@ -53,7 +58,11 @@ inline bool mask_value(char c) { return c == '0' || c == '*' || (c >= 'A' && c <
 class Writer {
  public:
   Writer(const char* kind, const WriteOptions& options, int setting)
-      : o_(options), setting_(setting), docs_(kind, setting), utf8_(session_is_utf8()) {
+      : o_(options),
+        setting_(setting),
+        docs_(kind, setting),
+        judges_(kind, options.status ? setting : 0),
+        utf8_(session_is_utf8()) {
     Ra& D = docs_[0];
     size_ = o_.width > 0 ? o_.width : D.size;
     k_ = D.sizeRaGenerateLastDigit();
@@ -141,6 +150,30 @@ class Writer {
     return -1;
   }
 
+  // With "status", the judge of thread t, else none: the status codes are
+  // judged on objects of their own, so that the answer's object keeps the
+  // values it decoded.
+  Ra* judge(int t) { return o_.status ? &judges_[t] : nullptr; }
+
+  // The status code of the text decoded into D, judged on a copy of its
+  // values as the validation judges a text: one reading gives both answers.
+  void judge_text(Ra* J, const Ra& D, const TextFacts& facts, Slots& s, size_t i) const {
+    if (J == nullptr) return;
+    uint32_t held = std::min<uint32_t>(D.count, digit_capacity);
+    std::memcpy(J->digits, D.digits, held * sizeof(int32_t));
+    J->count = D.count;
+    judge_decoded(*J, facts, o_.strict);
+    s.status[i] = J->status;
+    J->reset();
+  }
+  template <class T>
+  void judge_value(Ra* J, T v, Slots& s, size_t i) const {
+    if (J == nullptr) return;
+    judge_number(*J, v);
+    s.status[i] = J->status;
+    J->reset();
+  }
+
   void texts(SEXP x, R_xlen_t n, Slots& s) {
     struct Texts {
       Writer& w;
@@ -160,6 +193,7 @@ class Writer {
         TextFacts facts;
         bool whole = read_ascii(bytes, NulEnd{}, sink, facts);
         D.count = sink.clamped();
+        if (whole) w.judge_text(w.judge(t), D, facts, s, size_t(i));
         if (whole) s.lengths[size_t(i)] = w.text(D, facts, out);
         D.reset();
         return whole;
@@ -168,6 +202,7 @@ class Writer {
         Ra& D = w.docs_[0];
         TextFacts facts;
         D.count = charxp2arrayint(element, D.digits, &facts, w.utf8_);
+        w.judge_text(w.judge(0), D, facts, s, size_t(i));
         s.lengths[size_t(i)] = w.text(D, facts, s.at(size_t(i)));
         D.reset();
       }
@@ -182,6 +217,7 @@ class Writer {
     R_xlen_t nlevels = XLENGTH(levels);
     Slots values;
     values.width = s.width;
+    values.with_status = s.with_status;
     values.grow(size_t(nlevels));
     texts(levels, nlevels, values);
     FactorCodes codes(x, nlevels);
@@ -200,6 +236,7 @@ class Writer {
         Cell v = cells.at(i);
         if (std::is_same<Cell, int>::value && v == Cell(NA_INTEGER)) return;
         Ra& D = docs_[t];
+        judge_value(judge(t), T(v), s, size_t(i));
         s.lengths[size_t(i)] = number(D, T(v), s.at(size_t(i)));
         D.reset();
       });
@@ -213,6 +250,7 @@ class Writer {
     if (c.form == ArrowForm::dictionary) {
       Slots values;
       values.width = s.width;
+      values.with_status = s.with_status;
       values.grow(size_t(c.dictionary[0].length));
       column(c.dictionary[0], values, 0);
       DictionaryIndices indices{c};
@@ -223,6 +261,7 @@ class Writer {
     struct Element {
       const Writer& w;
       Ra& D;
+      Ra* J;
       Slots& s;
       size_t i;
       void missing() { s.lengths[i] = -1; }
@@ -239,14 +278,17 @@ class Writer {
         }
         TextFacts facts;
         D.count = bytes2arrayint(p, n, TextEncoding::utf8, D.digits, &facts);
+        w.judge_text(J, D, facts, s, i);
         s.lengths[i] = w.text(D, facts, out);
         D.reset();
       }
       void integer(int64_t v) {
+        w.judge_value(J, v, s, i);
         s.lengths[i] = w.number(D, v, s.at(i));
         D.reset();
       }
       void number(double v) {
+        w.judge_value(J, v, s, i);
         s.lengths[i] = w.number(D, v, s.at(i));
         D.reset();
       }
@@ -254,7 +296,7 @@ class Writer {
     int threads = threads_for(R_xlen_t(c.length), setting_);
     for_chunks(R_xlen_t(c.length), [&](R_xlen_t begin, R_xlen_t end) {
       visit_elements(c, begin, end, threads, [&](R_xlen_t i, int t) {
-        return Element{*this, docs_[t], s, start + size_t(i)};
+        return Element{*this, docs_[t], judge(t), s, start + size_t(i)};
       });
     });
   }
@@ -377,6 +419,7 @@ class Writer {
   const WriteOptions& o_;
   int setting_;
   Documents docs_;
+  Documents judges_;
   bool utf8_;
   uint32_t size_ = 0;
   int32_t k_ = 0;
@@ -458,6 +501,29 @@ SEXP block_of(const Slots& s, size_t n, bool full, uint32_t nominal) {
   return out;
 }
 
+// The block with the status codes of its elements as a fifth element,
+// `erros`, and its bytes as a plain raw vector, without the shape of a
+// matrix: the answers read with their status codes are written to files as
+// they are (R would copy them to drop the shape).
+SEXP with_statuses(SEXP block, const std::vector<int32_t>& status) {
+  Rf_setAttrib(VECTOR_ELT(block, 1), R_DimSymbol, R_NilValue);
+  R_xlen_t n = R_xlen_t(status.size());
+  Rcpp::Shield<SEXP> erros(Rf_allocVector(INTSXP, n));
+  if (n > 0) std::memcpy(INTEGER(erros), status.data(), size_t(n) * sizeof(int32_t));
+  R_xlen_t k = XLENGTH(block);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(VECSXP, k + 1));
+  Rcpp::Shield<SEXP> names(Rf_allocVector(STRSXP, k + 1));
+  SEXP old = Rf_getAttrib(block, R_NamesSymbol);
+  for (R_xlen_t j = 0; j < k; ++j) {
+    SET_VECTOR_ELT(out, j, VECTOR_ELT(block, j));
+    SET_STRING_ELT(names, j, STRING_ELT(old, j));
+  }
+  SET_VECTOR_ELT(out, k, erros);
+  SET_STRING_ELT(names, k, Rf_mkChar("erros"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  return out;
+}
+
 bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
@@ -480,6 +546,8 @@ WriteOptions write_options(SEXP tipo) {
       o.strict = true;
     } else if (std::strcmp(option, "published") == 0) {
       o.published = true;
+    } else if (std::strcmp(option, "status") == 0) {
+      o.status = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.
@@ -508,6 +576,7 @@ SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int sett
   Writer writer(kind, options, setting);
   Slots s;
   s.width = writer.slot();
+  s.with_status = options.status;
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   size_t n;
   if (is_factor(x)) {
@@ -542,5 +611,6 @@ SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int sett
     n = size_t(Rf_xlength(x));
     s.grow(n);
   }
-  return block_of(s, n, options.base, writer.nominal_width());
+  Rcpp::Shield<SEXP> block(block_of(s, n, options.base, writer.nominal_width()));
+  return s.with_status ? with_statuses(block, s.status) : SEXP(block);
 }

@@ -34,6 +34,10 @@ struct WriteOptions {
   // asterisk hides it, a letter stands for a value that must be that
   // letter; any other character is written as it is.
   std::vector<std::string> masks;
+  // "status": with the answers, each element's status code as the
+  // validation gives it (read strictly with "strict"), from the same
+  // reading of each value.
+  bool status = false;
 
   bool any() const { return canonical || base || published || width > 0 || !masks.empty(); }
 };
@@ -48,7 +52,9 @@ WriteOptions write_options(SEXP tipo);
 //   width  the one width of every answer, with `bytes` a raw matrix of one
 //          column per answer; NA when the widths differ;
 //   ends   NULL with one width, else the offsets of the answers in `bytes`
-//          (n + 1 of them, doubles when they do not fit an integer).
+//          (n + 1 of them, doubles when they do not fit an integer);
+//   erros  with "status" only, the status code of every element; `bytes`
+//          is then a plain raw vector whatever the widths.
 SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int setting);
 
 #endif  // QUINTAREL_WRITER_H
