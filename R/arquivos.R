@@ -275,11 +275,13 @@ default_mapa <- function(n) {
       options(quintarel.progress = FALSE)
       f(p)
     }
-    # What the session no longer reaches is collected here, before the fork:
-    # else a child's first collection would run its finalizers, and some
-    # are not safe in a forked process (those of mirai's sockets, once its
-    # daemons are reset, stop the child).
-    invisible(gc(verbose = FALSE))
+    # What the session no longer reaches is collected here, before the fork,
+    # once mirai's sockets (nanonext's) may be among it: else a child's
+    # first collection would run their finalizers, which stop a forked
+    # process once the daemons are reset. A full collection takes a tenth of
+    # a second, a fifteenth of an audit of 10^8 values on seven workers, and
+    # a session that never loaded nanonext holds no such socket.
+    if (isNamespaceLoaded("nanonext")) invisible(gc(verbose = FALSE))
     # A child that died gives NULL and mclapply() a warning; its file's row
     # says so instead.
     suppressWarnings(parallel::mclapply(x, child, mc.cores = workers, mc.preschedule = TRUE))
