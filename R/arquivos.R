@@ -21,9 +21,16 @@
 #' daemon checks on its own threads: `mirai::everywhere(quintarel::doc_threads(1))`
 #' gives each one thread, as forked workers have. An interrupt stops the
 #' call and its forked workers; a worker that dies fails its files as any
-#' failed file does (see `continuar`). Before forking, R's collector runs
-#' once in this process, so that no finalizer of what the session let go
-#' (the sockets of mirai daemons that were reset, say) runs in a worker.
+#' failed file does (see `continuar`). Before forking, once mirai's
+#' sockets (package nanonext) have been loaded, R's collector runs once in
+#' this process, so that no finalizer of a socket the session let go (those
+#' of mirai daemons that were reset) runs in a worker; a full collection
+#' takes about a tenth of a second, which a session without them is spared.
+#' The workers are given their shares of the files at once (in turn: the
+#' first worker the files 1, 8, 15... of seven workers); a fork for each file
+#' instead, which would balance a shared machine's load, cost more than it
+#' gained here (2.4 to 2.8 s against 1.3 to 1.5 s for 56 files on seven
+#' workers).
 #'
 #' @section Reading rate:
 #' nanoarrow reads an Arrow IPC file at about 0.9 GB/s per process on the
@@ -52,12 +59,14 @@
 #' spread over the threads, so several processes, each reading its own
 #' files, audit a register faster than one process on the same cores. On
 #' the 15-core machine the package is measured on (bench/arquivos.R, while
-#' other work kept 2 to 4 of its cores busy), 10^9 bare CPFs in 1,000 files
-#' (15 GB in the page cache) took 13.7 s with the defaults (seven forked
-#' workers), 8.0 s on 14 mirai daemons of one thread and 11.0 s on a PSOCK
-#' cluster of seven workers of two threads; 10^8 formatted CPFs in 100 files
-#' took 4.6 s in one process of four threads, 1.7 s with the defaults and
-#' 1.0 s on the daemons (with 2 to 6 cores busy with other work).
+#' other work kept 7 to 11 of its cores busy), 10^9 bare CPFs in 1,000 files
+#' (15 GB in the page cache) took 16.8 s with the defaults (seven forked
+#' workers; 16.4 to 25 s), 13.7 s on 14 mirai daemons of one thread (11.4 to
+#' 17.2 s) and 19.4 s on a PSOCK cluster of seven workers of two threads;
+#' with 2 to 4 cores busy, an earlier run took 13.7, 8.0 and 11.0 s. 10^8
+#' formatted CPFs in 100 files took 7.2 s in one process of four threads,
+#' 2.8 s with the defaults and 1.8 s on the daemons (1.9, 1.6 and 2.6 s at
+#' best, with 7 to 12 cores busy with other work).
 #' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
@@ -275,11 +284,13 @@ default_mapa <- function(n) {
       options(quintarel.progress = FALSE)
       f(p)
     }
-    # What the session no longer reaches is collected here, before the fork:
-    # else a child's first collection would run its finalizers, and some
-    # are not safe in a forked process (those of mirai's sockets, once its
-    # daemons are reset, stop the child).
-    invisible(gc(verbose = FALSE))
+    # What the session no longer reaches is collected here, before the fork,
+    # once mirai's sockets (nanonext's) may be among it: else a child's
+    # first collection would run their finalizers, which stop a forked
+    # process once the daemons are reset. A full collection takes a tenth of
+    # a second, a fifteenth of an audit of 10^8 values on seven workers, and
+    # a session that never loaded nanonext holds no such socket.
+    if (isNamespaceLoaded("nanonext")) invisible(gc(verbose = FALSE))
     # A child that died gives NULL and mclapply() a warning; its file's row
     # says so instead.
     suppressWarnings(parallel::mclapply(x, child, mc.cores = workers, mc.preschedule = TRUE))

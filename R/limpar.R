@@ -19,6 +19,26 @@
 #' folder) is refused, and so are two inputs that would give one output
 #' name. An output file of a previous run is replaced.
 #'
+#' @section Speed:
+#' Each value of a batch is read once, for its answer and its status code
+#' together. The batches are written as nanoarrow writes them, byte for
+#' byte, but not by its writer, except the first batch of a schema in each
+#' process: that writer hands every message to R in a vector of 16 MB of its
+#' own, and the collections of R's heap that those vectors bring cost more
+#' than the writing itself (two collections a batch). Once nanoarrow has
+#' written a batch, the package writes the others of that schema straight
+#' from their R vectors, the header of each made from the one nanoarrow
+#' wrote (only its numbers change), after checking that it makes that first
+#' batch byte for byte as nanoarrow did; a column of a layout it does not
+#' write (nested, sliced, a dictionary) leaves its batch to nanoarrow. On
+#' the 15-core machine the package is measured on, cleaning 10^8 formatted
+#' CPFs in 100 files (bench/arquivos.R) took 4.3 to 4.7 s with the defaults
+#' and 3.3 to 4.5 s on 14 mirai daemons of one thread, 1.6 and 2.0 times
+#' their audit in the same run, while other work kept 7 to 12 of its cores
+#' busy; in an earlier run, at 10 to 13 cores busy, 1.9 to 2.2 and 2.5 to
+#' 2.8 times. It took 3.4 to 3.8 times the audit with nanoarrow's writer and
+#' two readings of each value.
+#'
 #' @section Parquet and CSV:
 #' DuckDB writes what this function wrote in any of its formats, file by
 #' file, with the path quoted by DBI:
@@ -174,67 +194,164 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     }
     arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema$children[[k]]),
                          "cpf", FALSE), call)
+    reading <- clean_reading(tipo, kind, state, formatado)
     children <- schema$children
     children[[k]] <- nanoarrow::na_string()
     children[[erros]] <- nanoarrow::na_int32()
     out_schema <- nanoarrow::na_struct(children)
-    # Each batch is written into the file as a stream of its own (schema,
-    # batch, end mark), laid over the end of what the file holds so far so
-    # that its schema covers the last bytes there and its batch follows the
-    # previous one; those bytes are then put back. The file is one stream,
-    # its schema once and one end mark, and each batch goes straight to the
-    # file (copied out of R's buffers and cut by its indices, it cost more
-    # than its writing).
     con <- file(path, "w+b")
     on.exit(close(con), add = TRUE)
-    schema_length <- length(stream_bytes(
-      nanoarrow::basic_array_stream(list(), schema = out_schema)
-    )) - 8L
-    end <- NULL
-    write_batches <- function(batches) {
-      stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
-      if (is.null(end)) {
-        nanoarrow::write_nanoarrow(stream, con)
-      } else {
-        at <- end - schema_length
-        seek(con, at, rw = "read")
-        kept <- readBin(con, "raw", schema_length)
-        seek(con, at, rw = "write")
-        nanoarrow::write_nanoarrow(stream, con)
-      }
-      last <- seek(con, rw = "write") - 8
-      if (!is.null(end)) {
-        seek(con, at, rw = "write")
-        writeBin(kept, con)
-      }
-      end <<- last
-    }
+    writer <- clean_writer(con, out_schema)
     n <- numeric(5)
     repeat {
       batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = function(e) {
         stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
       })
       if (is.null(batch)) break
-      columns <- lapply(seq_along(names), function(i) exact_nulls(batch_column(batch, i)))
-      column <- columns[[k]]
-      v <- nanoarrow::as_nanoarrow_vctr(column)
-      status <- valida_ra(v, kind, TRUE)$erros
-      n <- n + c(status_counts(status), missing_values(column))
-      columns[[k]] <- answer_array(column, tipo, state, formatado)
-      columns[[erros]] <- nanoarrow::as_nanoarrow_array(status)
-      names(columns) <- names(children)
-      out <- nanoarrow::nanoarrow_array_modify(
-        nanoarrow::nanoarrow_array_init(out_schema),
-        list(length = batch$length, null_count = 0, children = columns), validate = FALSE
-      )
-      write_batches(list(out))
+      made <- clean_batch(batch, k, reading, kind, tipo, state, formatado)
+      n <- n + made$counts
+      writer$batch(batch$length, made$parts, function() {
+        columns <- made$columns
+        if (!is.null(made$answer)) columns[[k]] <- parts_array(made$answer)
+        columns[[erros]] <- nanoarrow::as_nanoarrow_array(made$status)
+        names(columns) <- names(children)
+        nanoarrow::nanoarrow_array_modify(
+          nanoarrow::nanoarrow_array_init(out_schema),
+          list(length = batch$length, null_count = 0, children = columns), validate = FALSE
+        )
+      })
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    # A file of no batch: its schema and end mark.
-    if (is.null(end)) write_batches(list())
+    writer$finish()
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
+}
+
+# A batch of a file cleaned: its status codes, their counts (as
+# status_counts() and missing_values() give them), its columns (for
+# nanoarrow to write), with the answers in place of the values unless they
+# are `answer`, their parts; and the parts of each column and of the codes
+# (for the package to write; NULL for a column it does not write itself).
+clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
+  columns <- lapply(seq_along(batch$children), function(i) exact_nulls(batch_column(batch, i)))
+  column <- columns[[k]]
+  v <- nanoarrow::as_nanoarrow_vctr(column)
+  answer <- NULL
+  if (is.null(reading)) {
+    status <- valida_ra(v, kind, TRUE)$erros
+    columns[[k]] <- answer_array(column, tipo, state, formatado)
+  } else {
+    b <- valida_ra(v, reading, FALSE)
+    status <- b$erros
+    if (block_is_large(b) || .Platform$endian != "little") {
+      columns[[k]] <- block_answer(b)
+    } else {
+      answer <- block_parts(b)
+    }
+  }
+  parts <- lapply(seq_along(columns), function(i) {
+    if (i == k && !is.null(answer)) answer else array_parts(columns[[i]])
+  })
+  parts[[length(parts) + 1L]] <- list(length = length(status), nulls = 0,
+                                      buffers = list(raw(0), status))
+  list(status = status, counts = c(status_counts(status), missing_values(column)),
+       columns = columns, answer = answer, parts = parts)
+}
+
+# The writer of one cleaned file on the connection `con`, opened "w+b".
+# nanoarrow writes an Arrow IPC stream whole (schema, batches, end mark), so
+# each batch it writes is a stream of its own, laid over the end of what
+# the file holds so far so that its schema covers the last bytes there and
+# its batch follows the previous one; those bytes are then put back. The
+# file is one stream, its schema once and one end mark, and each batch goes
+# straight to the file (copied out of R's buffers and cut by its indices, it
+# cost more than its writing). The package writes a batch itself (see
+# batch_message()) once a batch written by nanoarrow has shown that the
+# package writes its bytes as nanoarrow does; and a schema already met in
+# this process (the files of a register share one) has its bytes and
+# template kept, so that such a file is written by the package alone.
+clean_writer <- function(con, out_schema) {
+  w <- new.env(parent = emptyenv())
+  # `end`, where the end mark is; `schema_length`, the bytes of the schema's
+  # message ([0xFFFFFFFF, its metadata's length, its metadata]), read from
+  # the file once nanoarrow has written it.
+  w$key <- schema_key(out_schema)
+  known <- Find(function(t) identical(t$key, w$key), the$templates)
+  if (!is.null(known)) {
+    writeBin(c(known$schema, end_mark), con)
+    w$schema_length <- length(known$schema)
+    w$end <- w$schema_length
+    w$template <- known$template
+  }
+  by_nanoarrow <- function(batches) {
+    stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
+    if (is.null(w$end)) {
+      nanoarrow::write_nanoarrow(stream, con)
+      seek(con, 0, rw = "read")
+      w$schema_length <- 8 + le32(4L, readBin(con, "raw", 8L))
+    } else {
+      at <- w$end - w$schema_length
+      seek(con, at, rw = "read")
+      kept <- readBin(con, "raw", w$schema_length)
+      seek(con, at, rw = "write")
+      nanoarrow::write_nanoarrow(stream, con)
+    }
+    last <- seek(con, rw = "write") - 8
+    if (!is.null(w$end)) {
+      seek(con, at, rw = "write")
+      writeBin(kept, con)
+    }
+    w$end <- last
+  }
+  list(
+    # A batch of `rows` rows, its `parts`, or the nanoarrow array that
+    # `array()` makes of it. A batch of no rows has a header of another
+    # layout (flatbuffers leave out a zero): nanoarrow writes it.
+    batch = function(rows, parts, array) {
+      own <- rows > 0 && all(lengths(parts) > 0L)
+      if (own && is.list(w$template)) {
+        seek(con, w$end, rw = "write")
+        batch_message(con, w$template, parts)
+        writeBin(end_mark, con)
+        w$end <- seek(con, rw = "write") - 8
+        return(invisible())
+      }
+      start <- w$end
+      by_nanoarrow(list(array()))
+      if (own && is.null(w$template)) {
+        w$template <- batch_template(con, if (is.null(start)) w$schema_length else start, parts)
+        seek(con, 0, rw = "read")
+        keep_template(w$key, readBin(con, "raw", w$schema_length), w$template)
+      }
+    },
+    # A file of no batch: its schema and end mark.
+    finish = function() if (is.null(w$end)) by_nanoarrow(list())
+  )
+}
+
+# The reading options that give a batch's answers and its status codes in
+# one pass of the routine: the options of doc_normalizar() or
+# doc_formatar(), and "status". NULL where those functions make the answer
+# otherwise (Inscrição Estadual, by its state; a boleto's formatted line):
+# then the status codes and the answer are two calls.
+clean_reading <- function(tipo, kind, state, formatado) {
+  if (!is.null(state) || (formatado && tipo == "boleto")) {
+    return(NULL)
+  }
+  text_reading(kind, mask = if (formatado) mask_of(tipo), more = "status")
+}
+
+# The answers of a block of clean_reading() as a string array, as
+# answer_array() makes them.
+block_answer <- function(b) {
+  # A block read with "status" has its bytes without the matrix shape that
+  # block_array() tells the widths by.
+  if (!is.na(b$width)) dim(b$bytes) <- c(b$width, sum(b$valid))
+  if (block_is_large(b)) {
+    return(nanoarrow::as_nanoarrow_array(nanoarrow::convert_array(block_array(b), character())))
+  }
+  block_array(b, large = FALSE)
 }
 
 # The canonical or formatted texts of a column, as a string array: made
@@ -261,10 +378,247 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# The bytes of an Arrow IPC stream.
-stream_bytes <- function(stream) {
-  con <- rawConnection(raw(0), "wb")
-  on.exit(close(con))
-  nanoarrow::write_nanoarrow(stream, con)
-  rawConnectionValue(con)
+# A batch's message written without nanoarrow's writer, as that writer
+# writes it. nanoarrow hands each message it writes to R in a vector of 16 MB
+# of its own, and the collections of R's heap that those vectors bring cost
+# more than the writing of the batch itself; the package writes the
+# message's bytes straight from the batch's R vectors instead. The header of
+# a record batch (a flatbuffer) has one layout for every batch of a schema
+# that has rows: its numbers (the rows, each column's length and nulls, each
+# buffer's place and size, the body's size) are slots of 8 bytes in it, and
+# only they change. So the header that nanoarrow wrote for the first batch is
+# the template of the others, once the header and the body that the package
+# makes of that batch are byte for byte what nanoarrow wrote
+# (batch_template()); the body is the buffers in order, each padded with
+# zeros to 8 bytes.
+
+# What identifies a schema's bytes: its formats, names, flags and metadata,
+# its children's and its dictionary's.
+schema_key <- function(schema) {
+  list(schema$format, schema$name, schema$flags, schema$metadata,
+       lapply(schema$children, schema_key),
+       if (!is.null(schema$dictionary)) schema_key(schema$dictionary))
+}
+
+# The bytes of a schema's message and its batches' template (FALSE when
+# nanoarrow writes them), kept for the last few schemas this process wrote.
+keep_template <- function(key, schema, template) {
+  kept <- list(key = key, schema = schema, template = template)
+  the$templates <- utils::head(c(list(kept), the$templates), 4L)
+}
+
+end_mark <- as.raw(c(0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0))
+
+# The parts of a column that the package writes itself: its length, its
+# nulls and its buffers as R vectors (raw, or integers written as 4 bytes
+# little-endian), in the order of the Arrow format. Those of a block read
+# with "status" (its bytes a plain vector).
+block_parts <- function(b) {
+  n <- length(b$valid)
+  answered <- sum(b$valid)
+  offsets <- if (!is.null(b$ends)) {
+    as.integer(b$ends)
+  } else if (answered == n) {
+    seq.int(0L, by = b$width, length.out = n + 1L)
+  } else {
+    as.integer(c(0, cumsum(b$valid * as.double(b$width))))
+  }
+  validity <- if (answered == n) raw(0) else packBits(c(b$valid, logical(-n %% 8L)), "raw")
+  list(length = n, nulls = n - answered, buffers = list(validity, offsets, b$bytes))
+}
+
+# The string array of block_parts(), as block_array() makes it.
+parts_array <- function(parts) {
+  buffers <- lapply(parts$buffers, nanoarrow::as_nanoarrow_buffer)
+  if (length(parts$buffers[[1L]]) == 0L) buffers[1L] <- list(NULL)
+  nanoarrow::nanoarrow_array_modify(
+    nanoarrow::nanoarrow_array_init(nanoarrow::na_string()),
+    list(length = parts$length, null_count = parts$nulls, buffers = buffers), validate = FALSE
+  )
+}
+
+# The bytes of each element of the fixed-width formats a column of another
+# file may have.
+fixed_widths <- c(c = 1, C = 1, s = 2, S = 2, i = 4, I = 4, l = 8, L = 8, e = 2, f = 4, g = 8,
+                  tdD = 4, tdm = 8, tts = 4, ttm = 4, ttu = 8, ttn = 8)
+
+# The parts of a column read from a file: of a fixed width, boolean,
+# text or binary, unsliced and without a validity buffer when it has no
+# nulls (nanoarrow writes none then); NULL for a column of any other
+# layout, which nanoarrow writes.
+array_parts <- function(array) {
+  if (.Platform$endian != "little" || !plain_array(array)) {
+    return(NULL)
+  }
+  n <- array$length
+  nulls <- array$null_count
+  buffers <- array$buffers
+  validity <- buffer_bytes(buffers[[1L]], if (nulls > 0) ceiling(n / 8) else 0)
+  data <- data_bytes(nanoarrow::infer_nanoarrow_schema(array)$format, buffers, n)
+  if (is.null(validity) || length(data) == 0L || any(vapply(data, is.null, NA))) {
+    return(NULL)
+  }
+  list(length = n, nulls = nulls, buffers = c(list(validity), data))
+}
+
+# Whether an array is unsliced, of no children nor dictionary, with its
+# nulls counted, and with a validity buffer only when it has nulls.
+plain_array <- function(array) {
+  if (!flat_array(array)) {
+    return(FALSE)
+  }
+  validity <- array$buffers[[1L]]
+  nulls <- array$null_count
+  nulls > 0 || (nulls == 0 && (is.null(validity) || validity$size_bytes == 0))
+}
+
+flat_array <- function(array) {
+  identical(array$offset, 0L) && length(array$buffers) >= 2L &&
+    length(array$children) == 0L && is.null(array$dictionary)
+}
+
+# The first `size` bytes of a buffer as a raw vector; NULL when it has fewer.
+buffer_bytes <- function(buffer, size) {
+  if (size == 0) {
+    return(raw(0))
+  }
+  if (is.null(buffer) || buffer$size_bytes < size) {
+    return(NULL)
+  }
+  bytes <- as.raw(buffer)
+  if (length(bytes) > size) bytes[seq_len(size)] else bytes
+}
+
+# The data buffers of `n` elements of the format `format` as raw vectors:
+# NULL, or a list holding a NULL, for a format the package does not write.
+data_bytes <- function(format, buffers, n) {
+  format <- if (startsWith(format, "ts")) "l" else sub(":.*$", "", format)
+  if (format %in% names(fixed_widths)) {
+    return(list(buffer_bytes(buffers[[2L]], n * fixed_widths[[format]])))
+  }
+  if (format == "b") {
+    return(list(buffer_bytes(buffers[[2L]], ceiling(n / 8))))
+  }
+  if (!format %in% c("u", "z") || length(buffers) != 3L) {
+    return(NULL)
+  }
+  offsets <- buffer_bytes(buffers[[2L]], 4 * (n + 1))
+  ends <- if (!is.null(offsets)) readBin(offsets, "integer", n + 1L, 4L, endian = "little")
+  if (is.null(ends) || ends[[1L]] != 0L) {
+    return(NULL)
+  }
+  list(offsets, buffer_bytes(buffers[[3L]], ends[[n + 1L]]))
+}
+
+# A number as 8 bytes little-endian, for each of `x` (whole numbers from 0).
+le64 <- function(x) {
+  x <- as.vector(x)
+  high <- floor(x / 2^32)
+  low <- x - high * 2^32
+  low <- ifelse(low >= 2^31, low - 2^32, low)
+  writeBin(as.integer(rbind(low, high)), raw(), size = 4L, endian = "little")
+}
+
+le32 <- function(at, bytes) readBin(bytes[at + 1:4], "integer", size = 4L, endian = "little")
+
+# Where field `k` of the flatbuffer table at `table` is; NA when absent.
+table_field <- function(bytes, table, k) {
+  vtable <- table - le32(table, bytes)
+  size <- readBin(bytes[vtable + 1:2], "integer", size = 2L, signed = FALSE, endian = "little")
+  if (4L + 2L * k + 2L > size) {
+    return(NA_integer_)
+  }
+  at <- readBin(bytes[vtable + 4L + 2L * k + 1:2], "integer", size = 2L, signed = FALSE,
+                endian = "little")
+  if (at == 0L) NA_integer_ else table + at
+}
+
+# The slots of the numbers in the header of a record batch message, or NULL
+# when it has any field beyond the rows, nodes and buffers (compression,
+# views' counts) or is no record batch.
+header_slots <- function(header) {
+  message <- le32(0L, header)
+  kind <- table_field(header, message, 1L)
+  body <- table_field(header, message, 3L)
+  at <- table_field(header, message, 2L)
+  if (anyNA(c(kind, body, at)) || as.integer(header[[kind + 1L]]) != 3L) {
+    return(NULL)
+  }
+  batch <- at + le32(at, header)
+  rows <- table_field(header, batch, 0L)
+  nodes <- table_field(header, batch, 1L)
+  buffers <- table_field(header, batch, 2L)
+  if (anyNA(c(rows, nodes, buffers)) || !is.na(table_field(header, batch, 3L)) ||
+        !is.na(table_field(header, batch, 4L))) {
+    return(NULL)
+  }
+  nodes <- nodes + le32(nodes, header)
+  buffers <- buffers + le32(buffers, header)
+  list(header = header, rows = rows, body = body, nodes = nodes + 4L,
+       node_count = le32(nodes, header), buffers = buffers + 4L,
+       buffer_count = le32(buffers, header))
+}
+
+# The header and body of the batch of `parts` (one element per column) as
+# raw vectors: its header made from the template's.
+message_header <- function(template, parts) {
+  sizes <- unlist(lapply(parts, function(p) {
+    vapply(p$buffers, function(v) if (is.raw(v)) length(v) else 4 * length(v), 0)
+  }))
+  padded <- ceiling(sizes / 8) * 8
+  if (length(parts) != template$node_count || length(sizes) != template$buffer_count) {
+    return(NULL)
+  }
+  header <- template$header
+  header[template$rows + 1:8] <- le64(parts[[1L]]$length)
+  nodes <- vapply(parts, function(p) c(p$length, p$nulls), c(0, 0))
+  header[template$nodes + seq_len(16L * length(parts))] <- le64(nodes)
+  places <- c(0, cumsum(padded))[seq_along(sizes)]
+  header[template$buffers + seq_len(16L * length(sizes))] <- le64(rbind(places, sizes))
+  header[template$body + 1:8] <- le64(sum(padded))
+  list(header = header, padding = padded - sizes)
+}
+
+# Writes the message of the batch of `parts` at the connection's place.
+batch_message <- function(con, template, parts) {
+  made <- message_header(template, parts)
+  writeBin(c(end_mark[1:4], writeBin(length(made$header), raw(), size = 4L, endian = "little"),
+             made$header), con)
+  k <- 0L
+  for (p in parts) {
+    for (v in p$buffers) {
+      k <- k + 1L
+      if (is.raw(v)) writeBin(v, con) else writeBin(v, con, size = 4L, endian = "little")
+      if (made$padding[[k]] > 0) writeBin(raw(made$padding[[k]]), con)
+    }
+  }
+}
+
+# The template of the batches of a file, from the batch of `parts` that
+# nanoarrow has just written from `start`: its header's slots when the
+# package makes that batch's message byte for byte as nanoarrow wrote it,
+# else FALSE (nanoarrow writes every batch of the file).
+batch_template <- function(con, start, parts) {
+  seek(con, start, rw = "read")
+  prefix <- readBin(con, "raw", 8L)
+  size <- le32(4L, prefix)
+  header <- readBin(con, "raw", size)
+  template <- if (length(header) == size) header_slots(header)
+  made <- if (!is.null(template)) message_header(template, parts)
+  if (is.null(made) || !identical(made$header, header)) {
+    return(FALSE)
+  }
+  body <- readBin(con, "raw", le64_value(header, template$body))
+  mine <- rawConnection(raw(0), "wb")
+  on.exit(close(mine))
+  batch_message(mine, template, parts)
+  bytes <- rawConnectionValue(mine)
+  if (length(bytes) == 8 + size + length(body) &&
+        identical(bytes[(9 + size):length(bytes)], body)) template else FALSE
+}
+
+# The number in the 8 bytes of `bytes` from `at`.
+le64_value <- function(bytes, at) {
+  words <- readBin(bytes[at + 1:8], "integer", 2L, size = 4L, endian = "little")
+  (if (words[[1L]] < 0L) words[[1L]] + 2^32 else words[[1L]]) + words[[2L]] * 2^32
 }

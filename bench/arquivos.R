@@ -148,21 +148,6 @@ one_name <- "one process (mapa = lapply), doc_threads(4)"
 read_name <- paste(mirai_name, ": reading the batches only")
 clean_defaults_name <- sprintf("cleaning, defaults: %d forked workers", default_threads)
 clean_mirai_name <- paste("cleaning,", mirai_name)
-bare_clean_name <- sprintf("cleaning, defaults, the values written as read (no text answers)")
-# The cleaning without its text answers: the column of values is written as
-# it was read, so that the rest of the cleaning (the status codes, the
-# batches, the writing of the files) is measured alone. The forked workers
-# take the parent's namespace as it is.
-text_answers <- local({
-  real <- NULL
-  function(on) {
-    if (!on) real <<- get("answer_array", asNamespace("quintarel"))
-    utils::assignInNamespace(
-      "answer_array", if (on) real else function(column, tipo, state, formatado) column,
-      "quintarel"
-    )
-  }
-})
 methods <- list(
   list(name = defaults_name, setup = function() doc_threads(default_threads), run = audit),
   list(name = one_name, setup = function() doc_threads(4), run = function() audit(lapply)),
@@ -171,16 +156,12 @@ methods <- list(
        run = function() stopifnot(sum(unlist(mirai_mapa(paths, read_only))) == want)),
   list(name = psock_name, psock = psock, run = function() audit(psock_mapa)),
   list(name = clean_defaults_name, setup = function() doc_threads(default_threads), run = clean),
-  list(name = clean_mirai_name, daemons = c(workers, 1), run = clean),
-  list(name = bare_clean_name, setup = function() {
-    doc_threads(default_threads)
-    text_answers(FALSE)
-  }, teardown = function() text_answers(TRUE), run = clean)
+  list(name = clean_mirai_name, daemons = c(workers, 1), run = clean)
 )
 # At 10^9 rows: the defaults, mirai and PSOCK (one process would take
 # minutes a run, and the cleaned files would not fit in the page cache
 # beside the inputs).
-if (billion) methods <- methods[-c(2L, 6L, 7L, 8L)]
+if (billion) methods <- methods[-c(2L, 6L, 7L)]
 
 # Each round runs every method once, so that a change of load on the
 # shared machine falls on all of them. The load average (over one minute)
@@ -248,7 +229,6 @@ daemons <- figure(paste(mirai_name, "(mapa = NULL)"))
 read_d <- figure(read_name)
 clean_f <- figure(clean_defaults_name)
 clean_d <- figure(clean_mirai_name)
-clean_bare <- figure(bare_clean_name)
 base <- if (billion) defaults else lapply4
 range_label <- function(l) sprintf("%.1f to %.1f", min(l), max(l))
 table <- data.frame(
@@ -315,11 +295,8 @@ lines <- c(
   md_table(table),
   "",
   if (!billion) {
-    c(sprintf(paste("The text answers' part of the cleaning with the defaults: %s s of %s s",
-                    "(the cleaning with the values written as read takes %s s, %sx the audit).",
-                    "Within 3x the audit, the text answers may take at most %s s."),
-              fmt(clean_f - clean_bare), fmt(clean_f), fmt(clean_bare), fmt(clean_bare / defaults),
-              fmt(3 * defaults - clean_bare)), "")
+    c(paste("The cleaning reads each value once, for its canonical text and its status code",
+            "together: its text answers are not timed apart."), "")
   },
   sprintf(paste("The function's own cost: %d files of one row each, %s ms per file through",
                 "`doc_validar_arquivos()` against the bare loop of `read_nanoarrow()` and",

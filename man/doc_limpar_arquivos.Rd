@@ -90,6 +90,28 @@ overwritten: an output name that is an input's in \code{destino} (its own
 folder) is refused, and so are two inputs that would give one output
 name. An output file of a previous run is replaced.
 }
+\section{Speed}{
+
+Each value of a batch is read once, for its answer and its status code
+together. The batches are written as nanoarrow writes them, byte for
+byte, but not by its writer, except the first batch of a schema in each
+process: that writer hands every message to R in a vector of 16 MB of its
+own, and the collections of R's heap that those vectors bring cost more
+than the writing itself (two collections a batch). Once nanoarrow has
+written a batch, the package writes the others of that schema straight
+from their R vectors, the header of each made from the one nanoarrow
+wrote (only its numbers change), after checking that it makes that first
+batch byte for byte as nanoarrow did; a column of a layout it does not
+write (nested, sliced, a dictionary) leaves its batch to nanoarrow. On
+the 15-core machine the package is measured on, cleaning 10^8 formatted
+CPFs in 100 files (bench/arquivos.R) took 4.3 to 4.7 s with the defaults
+and 3.3 to 4.5 s on 14 mirai daemons of one thread, 1.6 and 2.0 times
+their audit in the same run, while other work kept 7 to 12 of its cores
+busy; in an earlier run, at 10 to 13 cores busy, 1.9 to 2.2 and 2.5 to
+2.8 times. It took 3.4 to 3.8 times the audit with nanoarrow's writer and
+two readings of each value.
+}
+
 \section{Parquet and CSV}{
 
 DuckDB writes what this function wrote in any of its formats, file by

@@ -31,13 +31,18 @@ struct Slots {
   uint32_t width = 0;
   std::vector<char> bytes;
   std::vector<int32_t> lengths;
+  // With "status": each element's status code, rejected until judged.
+  bool with_status = false;
+  std::vector<int32_t> status;
   void grow(size_t n) {
     bytes.resize(n * width);
     lengths.resize(n, -1);
+    if (with_status) status.resize(n, rejected);
   }
   char* at(size_t i) { return bytes.data() + i * width; }
   // Element i takes the answer of element k of `from`; k = -1 is none.
   void take(size_t i, const Slots& from, int64_t k) {
+    if (with_status) status[i] = k < 0 ? int32_t(rejected) : from.status[size_t(k)];
     if (k < 0) {
       lengths[i] = -1;
       return;
@@ -90,6 +95,7 @@ class Writer {
         setting_(setting),
         docs_(kind, setting),
         pix_docs_(options.pix ? setting : 0),
+        judges_(kind, options.status ? setting : 0),
         utf8_(session_is_utf8()),
         codes_(codes) {
     if (o_.own_masks) add_masks(native_masks(kind), o_.masks);
@@ -206,6 +212,30 @@ class Writer {
     return 1;
   }
 
+  // With "status", the judge of thread t, else none: the status codes are
+  // judged on objects of their own, so that the answer's object keeps the
+  // values it decoded.
+  Ra* judge(int t) { return o_.status ? &judges_[t] : nullptr; }
+
+  // The status code of the text decoded into D, judged on a copy of its
+  // values as the validation judges a text: one reading gives both answers.
+  void judge_text(Ra* J, const Ra& D, const TextFacts& facts, Slots& s, size_t i) const {
+    if (J == nullptr) return;
+    uint32_t held = std::min<uint32_t>(D.count, digit_capacity);
+    std::memcpy(J->digits, D.digits, held * sizeof(int32_t));
+    J->count = D.count;
+    judge_decoded(*J, facts, o_.strict);
+    s.status[i] = J->status;
+    J->reset();
+  }
+  template <class T>
+  void judge_value(Ra* J, T v, Slots& s, size_t i) const {
+    if (J == nullptr) return;
+    judge_number(*J, v);
+    s.status[i] = J->status;
+    J->reset();
+  }
+
   void texts(SEXP x, R_xlen_t n, Slots& s) {
     struct Texts {
       Writer& w;
@@ -235,6 +265,7 @@ class Writer {
         TextFacts facts;
         bool whole = read_ascii(bytes, NulEnd{}, sink, facts);
         D.count = sink.clamped();
+        if (whole) e->judge_text(e->judge(t), D, facts, s, size_t(i));
         if (whole) s.lengths[size_t(i)] = e->text(D, facts, out);
         D.reset();
         return whole;
@@ -244,6 +275,7 @@ class Writer {
         Ra& D = e->docs_[0];
         TextFacts facts;
         D.count = charxp2arrayint(element, D.digits, &facts, w.utf8_);
+        e->judge_text(e->judge(0), D, facts, s, size_t(i));
         s.lengths[size_t(i)] = e->text(D, facts, s.at(size_t(i)));
         D.reset();
       }
@@ -274,6 +306,7 @@ class Writer {
     }
     Slots values;
     values.width = s.width;
+    values.with_status = s.with_status;
     values.grow(size_t(nlevels));
     texts(levels, nlevels, values);
     FactorCodes codes(x, nlevels);
@@ -294,6 +327,7 @@ class Writer {
         Writer* e = of(i);
         if (e == nullptr) return;
         Ra& D = e->docs_[t];
+        e->judge_value(e->judge(t), T(v), s, size_t(i));
         s.lengths[size_t(i)] = e->number(D, T(v), s.at(size_t(i)));
         D.reset();
       });
@@ -308,7 +342,12 @@ class Writer {
     int threads = threads_for(R_xlen_t(c.length), setting_);
     auto element = [&](R_xlen_t i, int t) {
       Writer* e = of(R_xlen_t(start) + i);
-      return Element{e, e == nullptr ? nullptr : &e->docs_[t], s, start + size_t(i), t};
+      return Element{e,
+                     e == nullptr ? nullptr : &e->docs_[t],
+                     e == nullptr ? nullptr : e->judge(t),
+                     s,
+                     start + size_t(i),
+                     t};
     };
     if (c.form == ArrowForm::dictionary && codes_ != nullptr) {
       const ArrowColumn& values = c.dictionary[0];
@@ -325,6 +364,7 @@ class Writer {
     if (c.form == ArrowForm::dictionary) {
       Slots values;
       values.width = s.width;
+      values.with_status = s.with_status;
       values.grow(size_t(c.dictionary[0].length));
       column(c.dictionary[0], values, 0);
       DictionaryIndices indices{c};
@@ -343,6 +383,7 @@ class Writer {
   struct Element {
     Writer* w;
     Ra* D;
+    Ra* J;
     Slots& s;
     size_t i;
     int t;
@@ -365,16 +406,19 @@ class Writer {
       }
       TextFacts facts;
       D->count = bytes2arrayint(p, n, TextEncoding::utf8, D->digits, &facts);
+      w->judge_text(J, *D, facts, s, i);
       s.lengths[i] = w->text(*D, facts, out);
       D->reset();
     }
     void integer(int64_t v) {
       if (w == nullptr) return missing();
+      w->judge_value(J, v, s, i);
       s.lengths[i] = w->number(*D, v, s.at(i));
       D->reset();
     }
     void number(double v) {
       if (w == nullptr) return missing();
+      w->judge_value(J, v, s, i);
       s.lengths[i] = w->number(*D, v, s.at(i));
       D->reset();
     }
@@ -512,6 +556,7 @@ class Writer {
   int setting_;
   Documents docs_;
   PixDocuments pix_docs_;
+  Documents judges_;
   bool utf8_;
   const StateCodes* codes_;
   // By a state column: every state's writer, in the order of ie_states.
@@ -596,6 +641,29 @@ SEXP block_of(const Slots& s, size_t n, bool full, uint32_t nominal) {
   return out;
 }
 
+// The block with the status codes of its elements as a fifth element,
+// `erros`, and its bytes as a plain raw vector, without the shape of a
+// matrix: the answers read with their status codes are written to files as
+// they are (R would copy them to drop the shape).
+SEXP with_statuses(SEXP block, const std::vector<int32_t>& status) {
+  Rf_setAttrib(VECTOR_ELT(block, 1), R_DimSymbol, R_NilValue);
+  R_xlen_t n = R_xlen_t(status.size());
+  Rcpp::Shield<SEXP> erros(Rf_allocVector(INTSXP, n));
+  if (n > 0) std::memcpy(INTEGER(erros), status.data(), size_t(n) * sizeof(int32_t));
+  R_xlen_t k = XLENGTH(block);
+  Rcpp::Shield<SEXP> out(Rf_allocVector(VECSXP, k + 1));
+  Rcpp::Shield<SEXP> names(Rf_allocVector(STRSXP, k + 1));
+  SEXP old = Rf_getAttrib(block, R_NamesSymbol);
+  for (R_xlen_t j = 0; j < k; ++j) {
+    SET_VECTOR_ELT(out, j, VECTOR_ELT(block, j));
+    SET_STRING_ELT(names, j, STRING_ELT(old, j));
+  }
+  SET_VECTOR_ELT(out, k, erros);
+  SET_STRING_ELT(names, k, Rf_mkChar("erros"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  return out;
+}
+
 bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
@@ -622,6 +690,8 @@ WriteOptions write_options(SEXP tipo) {
       o.pix = true;
     } else if (std::strcmp(option, "values") == 0) {
       o.values = true;
+    } else if (std::strcmp(option, "status") == 0) {
+      o.status = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.
@@ -646,6 +716,7 @@ SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int sett
   Writer writer(kind, options, setting, states == nullptr ? nullptr : states->codes());
   Slots s;
   s.width = writer.slot();
+  s.with_status = options.status;
   bool arrow = is_arrow_array(x) || is_arrow_vctr(x) || is_arrow_stream(x);
   if (states != nullptr) {
     int64_t known = arrow ? arrow_input_length(x) : int64_t(Rf_xlength(x));
@@ -686,5 +757,6 @@ SEXP write_texts(SEXP x, const char* kind, const WriteOptions& options, int sett
     n = size_t(Rf_xlength(x));
     s.grow(n);
   }
-  return block_of(s, n, options.base, writer.nominal_width());
+  Rcpp::Shield<SEXP> block(block_of(s, n, options.base, writer.nominal_width()));
+  return s.with_status ? with_statuses(block, s.status) : SEXP(block);
 }

@@ -46,6 +46,10 @@ struct WriteOptions {
   // is no document of any kind: a text of their own that every kind reads
   // as it reads the text, for the R code that still needs R values.
   bool values = false;
+  // "status": with the answers, each element's status code as the
+  // validation gives it (read strictly with "strict"), from the same
+  // reading of each value.
+  bool status = false;
 
   bool any() const {
     return canonical || base || published || width > 0 || !masks.empty() || own_masks || pix ||
@@ -63,7 +67,9 @@ WriteOptions write_options(SEXP tipo);
 //   width  the one width of every answer, with `bytes` a raw matrix of one
 //          column per answer; NA when the widths differ;
 //   ends   NULL with one width, else the offsets of the answers in `bytes`
-//          (n + 1 of them, doubles when they do not fit an integer).
+//          (n + 1 of them, doubles when they do not fit an integer);
+//   erros  with "status" only, the status code of every element; `bytes`
+//          is then a plain raw vector whatever the widths.
 // With "base", each slot keeps after the base the count of values the text
 // held as written (as the character '0' plus the count; '0' for a number),
 // which the rules whose forms differ in length read when completing.

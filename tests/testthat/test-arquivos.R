@@ -395,6 +395,89 @@ test_that("a file of several batches is written batch by batch, the longest firs
   }
 })
 
+test_that("one reading gives the answers of doc_normalizar() and the codes of doc_diagnosticar()", {
+  # The cleaning reads each value once ("status"), for both answers.
+  set.seed(30)
+  for (tipo in c(setdiff(quintarel:::kinds, "ie"), "ie_sp")) {
+    made <- if (tipo == "ie_sp") doc_gerar(8, "ie", uf = "SP") else doc_gerar(8, tipo)
+    x <- c(made, paste0(made[1:3], "1"), sub(".$", "", made[4:5]), NA, "", "abc", "0",
+           strrep("1", nchar(made[[1]])), "\u00e9123", "12-34", " 99 ")
+    x <- sample(x)
+    forms <- c(list(text = function() x, factor = function() factor(x),
+                    number = function() suppressWarnings(as.numeric(x))),
+               arrow_forms(x, nanoarrow::as_nanoarrow_array),
+               list(dictionary = function() dictionary_array(x)))
+    for (name in names(forms)) {
+      for (strict in list(NULL, "strict")) {
+        v <- forms[[name]]
+        b <- quintarel:::valida_ra(v(), c(tipo, "canonical", strict, "status"), FALSE)
+        plain <- quintarel:::valida_ra(v(), c(tipo, "canonical", strict), FALSE)
+        label <- paste(tipo, name, strict)
+        arrow <- inherits(v(), c("nanoarrow_array", "nanoarrow_array_stream"))
+        codes <- quintarel:::valida_ra(if (arrow) nanoarrow::as_nanoarrow_vctr(v()) else v(),
+                                       c(tipo, strict), TRUE)$erros
+        expect_identical(b$erros, codes, label = label)
+        expect_identical(b$valid, plain$valid, label = label)
+        expect_identical(b$bytes, as.vector(plain$bytes), label = label)
+        expect_identical(b$ends, plain$ends, label = label)
+      }
+    }
+  }
+})
+
+test_that("a cleaned file is byte for byte what nanoarrow writes of its batches", {
+  # The package writes the batches after the first itself (and, its schema
+  # once known, the whole file): their bytes must be nanoarrow's, with
+  # nulls or none in any column, columns of every layout, and batches of no
+  # rows among them.
+  set.seed(31)
+  batch <- function(n, nulls) {
+    cpf <- sample(c(doc_gerar(20, formatado = TRUE), "111.444.777-36", "", "abc", NA), n, TRUE)
+    nome <- sample(c("ana", "b\u00e9", NA), n, TRUE)
+    id <- seq_len(n)
+    if (!nulls) {
+      cpf[is.na(cpf)] <- "12"
+      nome[is.na(nome)] <- "x"
+    } else {
+      id[seq_len(min(n, 3))] <- NA
+    }
+    nanoarrow::as_nanoarrow_array(data.frame(
+      id = id, cpf = cpf, z = stats::runif(n), ok = sample(c(TRUE, FALSE, NA), n, TRUE),
+      nome = nome, dia = as.Date("2020-01-01") + seq_len(n), big = bit64::as.integer64(id)
+    ))
+  }
+  shapes <- list(list(c(300, 0), c(200, 1), c(0, 0), c(100, 0), c(257, 1)),
+                 list(c(0, 0), c(9, 1), c(64, 0)), list(c(5, 1)))
+  dir <- tempfile("lotes")
+  dir.create(dir)
+  destino <- tempfile("limpo")
+  on.exit(unlink(c(dir, destino), recursive = TRUE))
+  paths <- file.path(dir, sprintf("parte-%d.arrows", seq_along(shapes)))
+  for (k in seq_along(shapes)) {
+    batches <- lapply(shapes[[k]], function(s) batch(s[[1]], s[[2]] == 1))
+    nanoarrow::write_nanoarrow(nanoarrow::basic_array_stream(batches), paths[[k]])
+  }
+  for (formatado in c(FALSE, TRUE)) {
+    # Twice: the second time, this process knows the files' schema.
+    for (round in 1:2) {
+      doc_limpar_arquivos(paths, destino, coluna = "cpf", formatado = formatado, mapa = lapply)
+      for (p in paths) {
+        out <- file.path(destino, basename(p))
+        again <- tempfile(fileext = ".arrows")
+        nanoarrow::write_nanoarrow(nanoarrow::read_nanoarrow(out), again)
+        expect_identical(readBin(out, "raw", 1e6), readBin(again, "raw", 1e6))
+        unlink(again)
+        back <- as.data.frame(nanoarrow::read_nanoarrow(out))
+        before <- as.data.frame(nanoarrow::read_nanoarrow(p))
+        expect_identical(back[setdiff(names(before), "cpf")], before[setdiff(names(before), "cpf")])
+        f <- if (formatado) doc_formatar else doc_normalizar
+        expect_identical(back$cpf, f(before$cpf))
+        expect_identical(back$erros, doc_diagnosticar(before$cpf)$erros)
+      }
+    }
+  }
+})
+
 test_that("no input is overwritten, and a file that fails leaves nothing", {
   destino <- tempfile("limpo")
   on.exit(unlink(destino, recursive = TRUE))
