@@ -30,14 +30,17 @@ cores() {
 
 # The test files that must have the machine to themselves, as a regular
 # expression on their names without "test-" and ".R": they measure times
-# (the interrupt test), set and measure threads, fork, run under gctorture
-# or on ten million elements. run_suite() runs them one after the other,
-# once the other files are done.
-serial_tests='^(threads|escala|gctorture|interrupcao|fork)$'
+# (the interrupt test), set and measure threads, fork, or run on ten million
+# elements. run_suite() runs them one after the other, once the other files
+# are done. The gctorture files are slow but measure nothing and use one
+# core each: they share the pool, started first.
+serial_tests='^(threads|escala|interrupcao|fork)$'
 
 # The files that take longest, started first, so that no worker is left
 # alone with a long one at the end; the others follow, the largest first.
-long_tests=(arrow hostil completar site arrow-texto leitura formas arquivos coluna integer64)
+long_tests=(site gctorture-validar gctorture-completar gctorture-textos arrow-formas-strings
+  arrow-formas-views arrow-formas-int64 arrow-formas-numeros hostil arrow arrow-texto formas ie
+  motor completar progresso leitura arquivos tabela coluna integer64)
 
 # Writes the lists of test files for run_suite() to dir: "pool", the files
 # the workers share, the longest first, and "serial"; only those whose name
