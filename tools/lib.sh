@@ -38,9 +38,13 @@ serial_tests='^(threads|escala|interrupcao|fork)$'
 
 # The files that take longest, started first, so that no worker is left
 # alone with a long one at the end; the others follow, the largest first.
-long_tests=(site gctorture-validar gctorture-completar gctorture-textos arrow-formas-strings
-  arrow-formas-views arrow-formas-int64 arrow-formas-numeros hostil arrow arrow-texto formas ie
-  motor completar progresso leitura arquivos tabela coluna integer64)
+# Measured: the longest under valgrind (formas, ie, hostil, leitura; the
+# arrow files run there on two kinds, gctorture not at all), then the
+# longest of the plain suite and under the sanitizers, in one order.
+long_tests=(site formas formas-vazios ie hostil leitura gctorture-completar arrow tabela
+  arrow-texto motor gctorture-textos arrow-formas-views arrow-formas-int64 gctorture-validar
+  progresso arrow-formas-numeros arrow-formas-strings arquivos argumentos coluna fiscal tipos
+  completar integer64)
 
 # Writes the lists of test files for run_suite() to dir: "pool", the files
 # the workers share, the longest first, and "serial"; only those whose name
