@@ -30,14 +30,21 @@ cores() {
 
 # The test files that must have the machine to themselves, as a regular
 # expression on their names without "test-" and ".R": they measure times
-# (the interrupt test), set and measure threads, fork, run under gctorture
-# or on ten million elements. run_suite() runs them one after the other,
-# once the other files are done.
-serial_tests='^(threads|escala|gctorture|interrupcao|fork)$'
+# (the interrupt test), set and measure threads, fork, or run on ten million
+# elements. run_suite() runs them one after the other, once the other files
+# are done. The gctorture files are slow but measure nothing and use one
+# core each: they share the pool, started first.
+serial_tests='^(threads|escala|interrupcao|fork)$'
 
 # The files that take longest, started first, so that no worker is left
 # alone with a long one at the end; the others follow, the largest first.
-long_tests=(arrow hostil completar site arrow-texto leitura formas arquivos coluna integer64)
+# Measured: the longest under valgrind (formas, ie, hostil, leitura; the
+# arrow files run there on two kinds, gctorture not at all), then the
+# longest of the plain suite and under the sanitizers, in one order.
+long_tests=(site formas formas-vazios ie hostil leitura gctorture-completar arrow tabela
+  arrow-texto motor gctorture-textos arrow-formas-views arrow-formas-int64 gctorture-validar
+  progresso arrow-formas-numeros arrow-formas-strings arquivos argumentos coluna fiscal tipos
+  completar integer64)
 
 # Writes the lists of test files for run_suite() to dir: "pool", the files
 # the workers share, the longest first, and "serial"; only those whose name

@@ -1,60 +1,12 @@
 # Arrow input: arrays, streams and vctrs are read straight from their
 # buffers and give, value by value, the answers of the R vector that holds
 # the same values; input that breaks the format is refused before any value
-# is read (tools/memcheck.sh runs this file under the sanitizers too).
+# is read (tools/memcheck.sh runs this file under the sanitizers too). The
+# same answers on random values in every Arrow form: test-arrow-formas-*.R.
 
 tipos <- table_kinds()
 memcheck <- Sys.getenv("QUINTAREL_MEMCHECK")
-# Under valgrind, where every call is about 30 times slower, the properties
-# run over two kinds: memory faults depend on the form and the type, and
-# these two read digits and letters.
-tipos_lidos <- if (memcheck == "valgrind") c("cpf", "cnpj") else tipos
-
-# The value of `expr`, or the message of its error, so that a comparison
-# shows what failed and the test goes on with the other cases.
-answer <- function(expr) tryCatch(expr, error = function(e) paste("error:", conditionMessage(e)))
-
-# What every function gives on `x`, in `tipo`.
-answers <- function(x, tipo) {
-  diag <- doc_diagnosticar(x, tipo)
-  list(resultado = diag$resultado, erros = diag$erros, validar = doc_validar(x, tipo),
-       integer64 = doc_integer64(x), normalizar = doc_normalizar(x, tipo),
-       formatar = doc_formatar(x, tipo), completar = doc_completar(x, tipo))
-}
-
-# `got` is `want`; a failure names the first element that differs, which
-# says more than a whole diff and costs far less over hundreds of cases.
-expect_same <- function(got, want, label) {
-  ok <- identical(got, want)
-  message <- ""
-  if (!ok && (length(got) != length(want) || !identical(class(got), class(want)))) {
-    message <- sprintf("%s: %s of length %d (%s), not %s of length %d", label, class(got)[1],
-                       length(got), toString(utils::head(format(got), 3)), class(want)[1],
-                       length(want))
-  } else if (!ok) {
-    k <- which(is.na(got) != is.na(want) | (!is.na(got) & got != want))[1]
-    message <- sprintf("%s: element %d is %s, not %s", label, k, format(got[k]),
-                       format(want[k]))
-  }
-  expect(ok, message)
-}
-
-# Every function on the Arrow input that `arrow()` makes gives what it gives
-# on the R vector `r`; `want` is answers(r, tipo).
-expect_answers_of <- function(arrow, r, tipo, label, want = answers(r, tipo)) {
-  diag <- answer(doc_diagnosticar(arrow(), tipo))
-  if (!is.data.frame(diag)) diag <- list(dado = diag, resultado = diag, erros = diag)
-  got <- list(resultado = diag$resultado, erros = diag$erros,
-              validar = answer(doc_validar(arrow(), tipo)),
-              integer64 = answer(doc_integer64(arrow())),
-              normalizar = answer(from_arrow(doc_normalizar(arrow(), tipo))),
-              formatar = answer(from_arrow(doc_formatar(arrow(), tipo))),
-              completar = answer(from_arrow(doc_completar(arrow(), tipo))))
-  # The text functions answer Arrow with Arrow text, a completed number too.
-  want$completar <- as_text_answer(want$completar, tipo)
-  expect_s3_class(diag$dado, "nanoarrow_vctr")
-  for (k in names(want)) expect_same(got[[k]], want[[k]], paste(label, k))
-}
+tipos_lidos <- arrow_kinds_read()
 
 # An error of class `class` from `expr`, whatever `expr` raises otherwise;
 # returns the error, or one that says there was none.
@@ -81,27 +33,22 @@ inteiros <- bit64::as.integer64(c("11144477735", "11144477736", "1234567890", "1
 
 # Each Arrow type, made from the R vector that holds the same values.
 tipos_arrow <- list(
-  string = list(r = textos, make = function(x) nanoarrow::as_nanoarrow_array(x)),
-  large_string = list(r = textos, make = function(x) {
-    nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_large_string())
-  }),
-  string_view = list(r = textos, make = function(x) {
-    nanoarrow::as_nanoarrow_array(x, schema = nanoarrow::na_string_view())
-  }),
-  dictionary = list(r = textos, make = function(x) nanoarrow::as_nanoarrow_array(factor(x))),
+  string = list(r = textos, make = arrow_makers$string),
+  large_string = list(r = textos, make = arrow_makers$large_string),
+  string_view = list(r = textos, make = arrow_makers$string_view),
+  dictionary = list(r = textos, make = arrow_makers$dictionary),
   dictionary_large_string = list(r = textos, make = function(x) {
     values <- nanoarrow::as_nanoarrow_array(unique(x[!is.na(x)]),
                                             schema = nanoarrow::na_large_string())
     dictionary_array(x, values = values)
   }),
-  int64 = list(r = inteiros, make = function(x) nanoarrow::as_nanoarrow_array(x)),
-  # Above 2^63 - 1 as uint64 where the integer64 is negative.
-  uint64 = list(r = inteiros, make = uint64_array),
+  int64 = list(r = inteiros, make = arrow_makers$int64),
+  uint64 = list(r = inteiros, make = arrow_makers$uint64),
   int32 = list(r = c(1234567890L, 1234567891L, -1234567890L, 0L, 12L, NA),
-               make = function(x) nanoarrow::as_nanoarrow_array(x)),
+               make = arrow_makers$int32),
   double = list(r = c(11144477735, 11144477736, -11144477735, 11144477735.5, 11222333000181,
                       0, NA, NaN, Inf, -Inf, 1e19, 2^63),
-                make = double_array)
+                make = arrow_makers$double)
 )
 # Dictionaries with indices of every integer type.
 indices <- list(int8 = nanoarrow::na_int8(), uint8 = nanoarrow::na_uint8(),
@@ -261,9 +208,9 @@ test_that("a record batch is read through its offset and its own nulls", {
 
 test_that("a record batch of one column of numbers converts for the text functions", {
   batch <- record_batch(nanoarrow::as_nanoarrow_array(bit64::as.integer64(c("111444777", NA))))
-  expect_identical(answer(from_arrow(doc_completar(batch))), c("11144477735", NA))
-  expect_identical(answer(from_arrow(doc_normalizar(batch))), c("00111444777", NA))
-  expect_identical(answer(from_arrow(doc_formatar(batch))), c("001.114.447-77", NA))
+  expect_identical(answer_or_error(from_arrow(doc_completar(batch))), c("11144477735", NA))
+  expect_identical(answer_or_error(from_arrow(doc_normalizar(batch))), c("00111444777", NA))
+  expect_identical(answer_or_error(from_arrow(doc_formatar(batch))), c("001.114.447-77", NA))
 })
 
 # Every function that takes Arrow input, each on a CPF column, or a CNPJ
@@ -312,74 +259,10 @@ test_that("a type that cannot hold documents is refused with its name", {
   }
 })
 
-# Random values of each sort for the same-answers property: texts around the
-# documents of the kind (more nulls, and a text that is not valid UTF-8,
-# which is read byte by byte), and numbers around them.
-textos_aleatorios <- function(tipo, n) {
-  x <- random_values(tipo, n)
-  x[sample.int(length(x), n %/% 4L)] <- NA
-  invalid <- paste0(valid_documents(tipo, 1), "\xc3")
-  Encoding(invalid) <- "UTF-8"
-  sample(c(x, invalid))
-}
-
-numeros_aleatorios <- function(tipo, n) {
-  d <- as.double(valid_documents(tipo, n))
-  sample(c(d, d + sample(1:9, n, TRUE), floor(d / 10^sample(1:6, n, TRUE)),
-           d * 10 + sample(0:9, n, TRUE), -d, d + 0.5, 0, 1, 2^53 + 2, NA, NaN, Inf, -Inf,
-           2^63, 1e19))
-}
-
-integer64_aleatorios <- function(tipo, n) {
-  d <- numeros_aleatorios(tipo, n)
-  d <- d[!is.na(d) & abs(d) < 2^62 & d == trunc(d)]
-  sample(c(bit64::as.integer64(d),
-           bit64::as.integer64(c(NA, NA, "9223372036854775807", "-9223372036854775807",
-                                 "1000000000000000000"))))
-}
-
-inteiros_aleatorios <- function(tipo, n) {
-  d <- as.double(valid_documents(tipo, n, zeros = max(full_size[[tipo]] - 9L, 0L)))
-  d <- c(d, d + 1, floor(d / 10), -d)
-  # A CNJ number's check digits follow its sequence, so its zeros do not
-  # make it small.
-  d <- d[abs(d) <= .Machine$integer.max]
-  sample(c(as.integer(d), NA, 0L, .Machine$integer.max, -.Machine$integer.max))
-}
-
-test_that("every Arrow form gives the answers of the R vector of the same values", {
-  set.seed(1111)
-  n <- if (memcheck == "valgrind") 4L else 12L
-  kinds_of_type <- list(
-    string = list(values = textos_aleatorios, make = tipos_arrow$string$make),
-    large_string = list(values = textos_aleatorios, make = tipos_arrow$large_string$make),
-    string_view = list(values = textos_aleatorios, make = tipos_arrow$string_view$make),
-    # A factor of each piece: every batch and slice has a dictionary of its
-    # own. An empty dictionary has a test of its own.
-    dictionary = list(values = textos_aleatorios, make = tipos_arrow$dictionary$make,
-                      empty = FALSE),
-    int64 = list(values = integer64_aleatorios, make = tipos_arrow$int64$make),
-    uint64 = list(values = integer64_aleatorios, make = uint64_array),
-    int32 = list(values = inteiros_aleatorios, make = tipos_arrow$int32$make),
-    double = list(values = numeros_aleatorios, make = tipos_arrow$double$make)
-  )
-  for (tipo in tipos_lidos) {
-    for (type in names(kinds_of_type)) {
-      k <- kinds_of_type[[type]]
-      r <- k$values(tipo, n)
-      want <- answers(r, tipo)
-      forms <- arrow_forms(r, k$make, empty = !isFALSE(k$empty))
-      for (form in names(forms)) {
-        expect_answers_of(forms[[form]], r, tipo, paste(tipo, type, form), want)
-      }
-    }
-  }
-})
-
 test_that("the answers do not depend on the number of threads", {
   skip_if(memcheck == "valgrind", "far too slow under valgrind")
   set.seed(1112)
-  r <- rep_len(textos_aleatorios("cnpj", 30), 60000)
+  r <- rep_len(random_texts("cnpj", 30), 60000)
   want <- doc_diagnosticar(r, "cnpj")
   old <- doc_threads(1)
   on.exit(doc_threads(old))

@@ -80,27 +80,6 @@ test_that("integers are read as numbers, with the leading zeros they lost", {
   expect_identical(doc_validar(bit64::as.integer64("12345678909")), TRUE)
 })
 
-test_that("a missing value in any form is invalid with status 3", {
-  faltantes <- list(
-    character = c(NA_character_, NA_character_),
-    double = c(NA_real_, NaN),
-    integer = c(NA_integer_, NA_integer_),
-    integer64 = bit64::as.integer64(c(NA, NA)),
-    factor = factor(c(NA_character_, NA_character_)),
-    factor_nivel_na = addNA(factor(c(NA_character_, NA_character_))),
-    ordered = factor(c(NA_character_, NA_character_), ordered = TRUE),
-    logical = c(NA, NA)
-  )
-  for (tipo in tipos) {
-    for (forma in names(faltantes)) {
-      got <- doc_diagnosticar(faltantes[[forma]], tipo)
-      expect_identical(got$resultado, c(FALSE, FALSE), label = paste(tipo, forma))
-      expect_identical(got$erros, c(3L, 3L), label = paste(tipo, forma))
-      expect_identical(doc_validar(faltantes[[forma]], tipo), c(FALSE, FALSE))
-    }
-  }
-})
-
 test_that("a number no document can be is invalid with status 3", {
   set.seed(13)
   for (tipo in tipos) {
@@ -129,28 +108,6 @@ test_that("a number no document can be is invalid with status 3", {
   expect_identical(doc_diagnosticar(-111222333443, "cei")$erros, 3L)
   expect_identical(doc_diagnosticar(c(-100000000080000, -100000000000007), "cns")$erros,
                    c(3L, 3L))
-})
-
-vazios <- list(
-  character = character(0), factor = factor(character(0)),
-  ordered = factor(character(0), ordered = TRUE), double = double(0),
-  integer = integer(0), integer64 = bit64::integer64(0), logical = logical(0)
-)
-
-test_that("an empty vector gives an empty result", {
-  for (tipo in tipos) {
-    for (forma in names(vazios)) {
-      x <- vazios[[forma]]
-      expect_identical(doc_validar(x, tipo), logical(0), label = paste(tipo, forma))
-      got <- doc_diagnosticar(x, tipo)
-      expect_s3_class(got, "data.frame")
-      expect_identical(names(got), c("dado", "resultado", "erros"))
-      expect_identical(nrow(got), 0L)
-      expect_identical(got$dado, x, label = paste(tipo, forma))
-      expect_identical(got$resultado, logical(0))
-      expect_identical(got$erros, integer(0))
-    }
-  }
 })
 
 test_that("the diagnosis holds x itself in \"dado\", in its own form", {

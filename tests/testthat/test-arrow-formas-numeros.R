@@ -1,0 +1,8 @@
+# The same answers for Arrow input as for the R vector of the same values,
+# on random values of every kind in every Arrow form: int32 and double here,
+# the other types in the other test-arrow-formas-*.R files
+# (helper-arrow-answers.R).
+
+test_that("int32 and double numbers in every Arrow form give the answers of their R values", {
+  expect_every_form_answers(c("int32", "double"))
+})
