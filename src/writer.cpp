@@ -63,6 +63,7 @@ class Writer {
       slot_ = std::max(slot_, uint32_t(m.size()));
       mask_values_.push_back(uint32_t(std::count_if(m.begin(), m.end(), mask_value)));
     }
+    if (o_.formatted) slot_ = std::max(slot_, D.formatted_width());
   }
 
   uint32_t slot() const { return slot_; }
@@ -340,9 +341,14 @@ class Writer {
     return put(D, out);
   }
 
-  // The canonical values of D (widened to its size), in the first mask
-  // that has as many values, or bare.
+  // The canonical values of D (widened to its size), in the kind's own
+  // formatted text when asked and it has one, else in the first mask that
+  // has as many values, or bare.
   int32_t put(const Ra& D, char* out) const {
+    if (o_.formatted && o_.width == 0) {
+      int32_t length = D.write_formatted(out);
+      if (length >= 0) return length;
+    }
     uint32_t from = o_.width > 0 ? 0 : D.canonical_from(false);
     const int32_t* v = D.digits + from;
     uint32_t n = size_ - from;
@@ -480,6 +486,8 @@ WriteOptions write_options(SEXP tipo) {
       o.strict = true;
     } else if (std::strcmp(option, "published") == 0) {
       o.published = true;
+    } else if (std::strcmp(option, "formatted") == 0) {
+      o.formatted = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.

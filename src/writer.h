@@ -34,6 +34,9 @@ struct WriteOptions {
   // asterisk hides it, a letter stands for a value that must be that
   // letter; any other character is written as it is.
   std::vector<std::string> masks;
+  // "formatted": the kind's own formatted text where it has one (the
+  // boleto's line), else the masks.
+  bool formatted = false;
 
   bool any() const { return canonical || base || published || width > 0 || !masks.empty(); }
 };
