@@ -224,7 +224,7 @@ test_that("no function passes the routines a kind name they would not know whole
   read_with_one_kind_functions()
   expect_gt(length(log$seen), 100L)
   # The reading options after the kind name are no kind.
-  options <- "\\+(strict|layout|canonical|base|valid|published|mask=[^+]*|width=[0-9]+)"
+  options <- "\\+(strict|layout|canonical|base|valid|published|formatted|mask=[^+]*|width=[0-9]+)"
   names <- unique(gsub(options, "", log$seen))
   expect_identical(setdiff(names, known), character(0))
 })
