@@ -143,17 +143,6 @@ due_date <- function(factor, referencia) {
   out
 }
 
-# The values of canonical texts of one width as a matrix, one row each, a
-# value being its character's code minus 48 (a digit is itself): read from
-# their bytes at once, without a string per value.
-value_matrix <- function(s, width) {
-  if (length(s) == 0L) {
-    return(matrix(0L, 0L, width))
-  }
-  codes <- as.integer(charToRaw(paste(s, collapse = "")))
-  matrix(codes - 48L, ncol = width, byrow = TRUE)
-}
-
 # The texts of the rows of a matrix of characters, column by column.
 rows_text <- function(chars) do.call(paste0, lapply(seq_len(ncol(chars)), function(j) chars[, j]))
 
@@ -172,54 +161,6 @@ mod11_sums <- function(m) drop(m %*% rev(rep_len(2:9, ncol(m))))
 std11_rows <- function(m) {
   r <- mod11_sums(m) %% 11
   ifelse(r < 2, 0L, 11L - r)
-}
-
-# The line of each canonical barcode (NA stays NA), with its field or
-# block digits computed: a bank line in its three fields, the general digit
-# and the factor and amount; an arrecadação line in four blocks of 11
-# digits, each with its check digit.
-boleto_line <- function(barcode) {
-  out <- rep(NA_character_, length(barcode))
-  bank <- which(!is.na(barcode) & substr(barcode, 1L, 1L) != "8")
-  collection <- which(!is.na(barcode) & substr(barcode, 1L, 1L) == "8")
-  if (length(bank) > 0L) {
-    m <- value_matrix(barcode[bank], 44L)
-    fields <- list(m[, c(1:4, 20:24), drop = FALSE], m[, 25:34, drop = FALSE],
-                   m[, 35:44, drop = FALSE])
-    line <- cbind(fields[[1L]], mod10_rows(fields[[1L]]), fields[[2L]], mod10_rows(fields[[2L]]),
-                  fields[[3L]], mod10_rows(fields[[3L]]), m[, 5:19, drop = FALSE])
-    chars <- matrix(as.character(line), nrow = nrow(line))
-    groups <- list(1:5, 6:10, 11:15, 16:21, 22:26, 27:32, 33, 34:47)
-    seps <- c(".", " ", ".", " ", ".", " ", " ", "")
-    out[bank] <- rows_text(do.call(cbind, Map(function(g, s) {
-      cbind(rows_text(chars[, g, drop = FALSE]), s)
-    }, groups, seps)))
-  }
-  if (length(collection) > 0L) {
-    m <- value_matrix(barcode[collection], 44L)
-    by_mod10 <- m[, 3L] %in% c(6L, 7L)
-    parts <- lapply(0:3, function(k) {
-      block <- m[, 11L * k + seq_len(11L), drop = FALSE]
-      dv <- ifelse(by_mod10, mod10_rows(block), std11_rows(block))
-      cbind(rows_text(matrix(as.character(block), nrow = nrow(block))), "-", dv,
-            if (k < 3L) " " else "")
-    })
-    out[collection] <- rows_text(do.call(cbind, parts))
-  }
-  out
-}
-
-# doc_formatar() of boletos: the routines write the canonical barcode (a
-# line is read as its barcode), and the line is computed from it. The
-# answer to Arrow input is an Arrow string array.
-boleto_lines <- function(x, options, call, coluna) {
-  if (is_arrow(x)) {
-    x <- arrow_reusable(x, call, coluna)
-    b <- arrow_call(valida_ra(x, options, FALSE), call)
-    return(nanoarrow::as_nanoarrow_array(boleto_line(block_strings(b))))
-  }
-  text_answer(x, options, call,
-              r_value = function(b) with_names_of(boleto_line(block_strings(b)), x))
 }
 
 # `n` boletos, as barcodes: bank and arrecadação boletos at random, each

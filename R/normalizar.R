@@ -173,8 +173,8 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
     return(ie_texts(x, uf, sys.call(), coluna, apenas_validos, masked = TRUE))
   }
   check_no_uf(uf, tipo, sys.call())
-  if (tipo == "boleto") {
-    return(boleto_lines(x, text_reading(tipo, estrito, apenas_validos), sys.call(), coluna))
-  }
-  text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo)), sys.call(), coluna)
+  # A kind with a formatted text of its own (the boleto's line) is written
+  # in it by the routines, every other in its mask.
+  text_answer(x, text_reading(tipo, estrito, apenas_validos, mask_of(tipo), "formatted"),
+              sys.call(), coluna)
 }

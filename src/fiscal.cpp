@@ -273,3 +273,43 @@ int32_t Boleto::validate() {
   if (status == valid && dv != general_digit(b)) status = second_check;
   return status == valid ? 1 : 0;
 }
+
+// The line of the barcode held: a bank line's fields 00000.0000D 00000.00000D
+// 00000.00000D, the general digit and the factor and amount; an arrecadação
+// line's blocks 00000000000-D, apart by spaces.
+int32_t Boleto::write_formatted(char* out) const {
+  const int32_t* b = digits + (size - barcode_length);
+  char* o = out;
+  auto put = [&o](const int32_t* v, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j) *o++ = char('0' + v[j]);
+  };
+  auto digit = [&o](int32_t v) { *o++ = char('0' + v); };
+  if (b[0] == 8) {
+    bool by_mod10 = collection_mod10(b);
+    for (uint32_t k = 0; k < 4; ++k) {
+      const int32_t* block = b + 11 * k;
+      if (k > 0) *o++ = ' ';
+      put(block, 11);
+      *o++ = '-';
+      digit(block_digit(block, by_mod10));
+    }
+    return int32_t(o - out);
+  }
+  // The first field: the bank, the currency and the free field's first five.
+  int32_t first[9];
+  std::memcpy(first, b, 4 * sizeof(int32_t));
+  std::memcpy(first + 4, b + 19, 5 * sizeof(int32_t));
+  const int32_t* fields[3] = {first, b + 24, b + 34};
+  const uint32_t lengths[3] = {9, 10, 10};
+  for (uint32_t k = 0; k < 3; ++k) {
+    put(fields[k], 5);
+    *o++ = '.';
+    put(fields[k] + 5, lengths[k] - 5);
+    digit(mod10(fields[k], lengths[k]));
+    *o++ = ' ';
+  }
+  digit(b[4]);
+  *o++ = ' ';
+  put(b + 5, 14);
+  return int32_t(o - out);
+}

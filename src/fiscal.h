@@ -82,6 +82,10 @@ class Boleto : public Ra {
   uint32_t shortest() const override { return barcode_length; }
   uint32_t canonical_from(bool) const override { return size - barcode_length; }
   bool form_written() const override { return admissible(); }
+  // Formatted, a boleto is its line: a bank line's three fields and an
+  // arrecadação line's four blocks with their check digits computed.
+  uint32_t formatted_width() const override { return 55; }
+  int32_t write_formatted(char* out) const override;
   // Only texts of the three lengths are boletos: the length names the
   // form, so a boleto cannot be widened, and no number holds one.
   bool admissible() const override;

@@ -112,6 +112,16 @@ class Ra {
   // kind's forms: a kind written in forms of fixed lengths (the boleto)
   // has no canonical text for a value of any other length or shape.
   virtual bool form_written() const { return true; }
+  // The kind's own formatted text of the values held after validate(), for
+  // a kind whose formatted form no mask writes (the boleto's line, whose
+  // field digits the barcode does not hold): written at `out`, at most
+  // formatted_width() bytes; its length, or -1 for a kind written in its
+  // mask.
+  virtual uint32_t formatted_width() const { return 0; }
+  virtual int32_t write_formatted(char* out) const {
+    (void)out;
+    return -1;
+  }
   // Leaves the base of the value held (`count` values, between the base's
   // length and the kind's size) in the first `base_length` slots: a
   // complete document loses its check digits.

@@ -109,6 +109,7 @@ class Writer {
       slot_ = std::max(slot_, uint32_t(m.size()));
       mask_values_.push_back(uint32_t(std::count_if(m.begin(), m.end(), mask_value)));
     }
+    if (o_.formatted) slot_ = std::max(slot_, D.formatted_width());
     if (codes_ == nullptr) return;
     for (const IeState& state : ie_states) {
       states_.emplace_back(new Writer(state.name, options, setting));
@@ -518,9 +519,14 @@ class Writer {
     return put(D, out);
   }
 
-  // The canonical values of D (widened to its size), in the first mask
-  // that has as many values, or bare.
+  // The canonical values of D (widened to its size), in the kind's own
+  // formatted text when asked and it has one, else in the first mask that
+  // has as many values, or bare.
   int32_t put(const Ra& D, char* out) const {
+    if (o_.formatted && o_.width == 0) {
+      int32_t length = D.write_formatted(out);
+      if (length >= 0) return length;
+    }
     uint32_t from = o_.width > 0 ? 0 : D.canonical_from(false);
     const int32_t* v = D.digits + from;
     uint32_t n = size_ - from;
@@ -692,6 +698,8 @@ WriteOptions write_options(SEXP tipo) {
       o.values = true;
     } else if (std::strcmp(option, "status") == 0) {
       o.status = true;
+    } else if (std::strcmp(option, "formatted") == 0) {
+      o.formatted = true;
     } else if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.

@@ -50,6 +50,9 @@ struct WriteOptions {
   // validation gives it (read strictly with "strict"), from the same
   // reading of each value.
   bool status = false;
+  // "formatted": the kind's own formatted text where it has one (the
+  // boleto's line), else the masks.
+  bool formatted = false;
 
   bool any() const {
     return canonical || base || published || width > 0 || !masks.empty() || own_masks || pix ||

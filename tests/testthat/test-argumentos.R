@@ -224,8 +224,8 @@ test_that("no function passes the routines a kind name they would not know whole
   read_with_one_kind_functions()
   expect_gt(length(log$seen), 100L)
   # The reading options after the kind name are no kind.
-  options <- paste0("\\+(strict|layout|canonical|base|valid|published|own-mask|pix|values|",
-                    "mask=[^+]*|width=[0-9]+)")
+  options <- paste0("\\+(strict|layout|canonical|base|valid|published|formatted|own-mask|",
+                    "pix|values|status|mask=[^+]*|width=[0-9]+)")
   names <- unique(gsub(options, "", log$seen))
   expect_identical(setdiff(names, known), character(0))
 })

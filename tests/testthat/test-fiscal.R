@@ -204,12 +204,13 @@ test_that("Arrow boletos and NUPs get the text answers of their R values", {
       }
     }
   }
-  # A stream of record batches is answered as its column.
+  # A stream of record batches is answered as for every kind: a stream of
+  # batches of its column.
   s <- nanoarrow::basic_array_stream(list(nanoarrow::as_nanoarrow_array(
     data.frame(linha = boletos[1:3])
   )))
-  expect_identical(nanoarrow::convert_array(doc_formatar(s, "boleto")),
-                   doc_formatar(boletos[1:3], "boleto"))
+  expect_identical(nanoarrow::convert_array_stream(doc_formatar(s, "boleto")),
+                   data.frame(linha = doc_formatar(boletos[1:3], "boleto")))
   # The 17 digits of a NUP in integer64 are all written; a double from 2^53
   # up has none to write.
   n64 <- bit64::as.integer64("23037001462202165")
