@@ -425,6 +425,20 @@ test_that("one reading gives the answers of doc_normalizar() and the codes of do
   }
 })
 
+# A string array whose validity bitmap is made from R's logicals. nanoarrow
+# leaves the unused bits of the last byte of a string column's bitmap
+# unset, and valgrind reports them when the fixture is written to a file.
+string_array <- function(x) {
+  texts <- x
+  texts[is.na(texts)] <- ""
+  a <- nanoarrow::as_nanoarrow_array(texts)
+  if (!anyNA(x)) return(a)
+  bits <- packBits(c(!is.na(x), logical((8L - length(x) %% 8L) %% 8L)), "raw")
+  nanoarrow::nanoarrow_array_modify(
+    a, list(null_count = sum(is.na(x)), buffers = list(bits, a$buffers[[2L]], a$buffers[[3L]]))
+  )
+}
+
 test_that("a cleaned file is byte for byte what nanoarrow writes of its batches", {
   # The package writes the batches after the first itself (and, its schema
   # once known, the whole file): their bytes must be nanoarrow's, with
@@ -441,10 +455,14 @@ test_that("a cleaned file is byte for byte what nanoarrow writes of its batches"
     } else {
       id[seq_len(min(n, 3))] <- NA
     }
-    nanoarrow::as_nanoarrow_array(data.frame(
+    a <- nanoarrow::as_nanoarrow_array(data.frame(
       id = id, cpf = cpf, z = stats::runif(n), ok = sample(c(TRUE, FALSE, NA), n, TRUE),
       nome = nome, dia = as.Date("2020-01-01") + seq_len(n), big = bit64::as.integer64(id)
     ))
+    columns <- a$children
+    columns$cpf <- string_array(cpf)
+    columns$nome <- string_array(nome)
+    nanoarrow::nanoarrow_array_modify(a, list(children = columns))
   }
   shapes <- list(list(c(300, 0), c(200, 1), c(0, 0), c(100, 0), c(257, 1)),
                  list(c(0, 0), c(9, 1), c(64, 0)), list(c(5, 1)))
