@@ -182,3 +182,25 @@ shape_disagreements <- function(f, texts, label) {
   same <- vapply(forms, function(make) identical(motor_answer(f, make()), r), NA)
   if (all(same)) character(0) else paste(label, names(forms)[!same])
 }
+
+# The answers of `answers` (the name of a function of the helpers `files`)
+# in a session of its own in the C locale, which is read when R starts: the
+# child's exit status and what it saved.
+c_locale_answers <- function(files, answers) {
+  script <- tempfile(fileext = ".R")
+  saved <- tempfile(fileext = ".rds")
+  on.exit(unlink(c(script, saved)))
+  helpers <- normalizePath(test_path(files))
+  writeLines(c(
+    "suppressMessages(library(quintarel))",
+    "env <- new.env(parent = asNamespace('quintarel'))",
+    sprintf("for (f in %s) sys.source(f, envir = env)", paste(deparse(helpers), collapse = "")),
+    "stopifnot(!l10n_info()[['UTF-8']])",
+    sprintf("saveRDS(env$%s(), %s)", answers, deparse(saved))
+  ), script)
+  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
+                    stdout = FALSE, stderr = FALSE,
+                    env = c("LC_ALL=C",
+                            paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":")))))
+  list(status = status, answers = if (status == 0L) readRDS(saved))
+}

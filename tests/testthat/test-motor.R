@@ -12,24 +12,10 @@ test_that("every text answer is one for R and Arrow input, in UTF-8 and C locale
   skip_if(Sys.getenv("QUINTAREL_MEMCHECK") == "valgrind",
           "under valgrind the child draws other numbers")
   # The C locale in a session of its own: the locale is read when R starts.
-  script <- tempfile(fileext = ".R")
-  saved <- tempfile(fileext = ".rds")
-  on.exit(unlink(c(script, saved)))
-  helpers <- normalizePath(test_path(c("helper-arrow.R", "helper-arrow-r.R", "helper-arrow-out.R",
-                                       "helper-motor.R")))
-  writeLines(c(
-    "suppressMessages(library(quintarel))",
-    "env <- new.env(parent = asNamespace('quintarel'))",
-    sprintf("for (f in %s) sys.source(f, envir = env)", paste(deparse(helpers), collapse = "")),
-    "stopifnot(!l10n_info()[['UTF-8']])",
-    sprintf("saveRDS(env$motor_answers(), %s)", deparse(saved))
-  ), script)
-  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
-                    stdout = FALSE, stderr = FALSE,
-                    env = c("LC_ALL=C",
-                            paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":")))))
-  expect_identical(status, 0L)
-  there <- readRDS(saved)
+  child <- c_locale_answers(c("helper-arrow.R", "helper-arrow-r.R", "helper-arrow-out.R",
+                              "helper-motor.R"), "motor_answers")
+  expect_identical(child$status, 0L)
+  there <- child$answers
   expect_identical(there$differ, character(0))
   expect_identical(there$answers, here$answers)
 })
