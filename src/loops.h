@@ -117,4 +117,20 @@ std::vector<Block> stream_blocks(SEXP x, int setting, R_xlen_t* n, Batch&& batch
   return blocks;
 }
 
+// The elements of a factor as the strings of its levels, NA for a missing
+// or impossible code, none made anew: for a factor read element by element,
+// where an element's answer depends on more than its level (its state).
+inline SEXP factor_labels(SEXP x, SEXP levels, R_xlen_t n) {
+  FactorCodes level(x, XLENGTH(levels));
+  Rcpp::Shield<SEXP> labels(Rf_allocVector(STRSXP, n));
+  for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
+    level.prepare(begin, end);
+    for (R_xlen_t i = begin; i < end; ++i) {
+      int64_t k = level.at(i);
+      SET_STRING_ELT(labels, i, k < 0 ? NA_STRING : STRING_ELT(levels, R_xlen_t(k)));
+    }
+  });
+  return labels;
+}
+
 #endif  // QUINTAREL_LOOPS_H

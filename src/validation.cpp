@@ -141,14 +141,7 @@ class Validation {
     R_xlen_t nlevels = XLENGTH(levels);
     FactorCodes level(x, nlevels);
     if (codes != nullptr) {
-      Rcpp::Shield<SEXP> labels(Rf_allocVector(STRSXP, n));
-      for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-        level.prepare(begin, end);
-        for (R_xlen_t i = begin; i < end; ++i) {
-          int64_t k = level.at(i);
-          SET_STRING_ELT(labels, i, k < 0 ? NA_STRING : STRING_ELT(levels, R_xlen_t(k)));
-        }
-      });
+      Rcpp::Shield<SEXP> labels(factor_labels(x, levels, n));
       texts(labels, n, out, codes);
       return;
     }

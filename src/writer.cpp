@@ -293,15 +293,7 @@ class Writer {
     if (TYPEOF(x) != INTSXP || TYPEOF(levels) != STRSXP) return;
     R_xlen_t nlevels = XLENGTH(levels);
     if (codes_ != nullptr) {
-      FactorCodes level(x, nlevels);
-      Rcpp::Shield<SEXP> labels(Rf_allocVector(STRSXP, n));
-      for_chunks(n, [&](R_xlen_t begin, R_xlen_t end) {
-        level.prepare(begin, end);
-        for (R_xlen_t i = begin; i < end; ++i) {
-          int64_t k = level.at(i);
-          SET_STRING_ELT(labels, i, k < 0 ? NA_STRING : STRING_ELT(levels, R_xlen_t(k)));
-        }
-      });
+      Rcpp::Shield<SEXP> labels(factor_labels(x, levels, n));
       texts(labels, n, s);
       return;
     }
