@@ -11,9 +11,10 @@
 #' @section Workers:
 #' With `mapa = NULL`, a session that has set mirai daemons
 #' (`mirai::daemons()`) sends the files to them; otherwise, where R forks
-#' (Linux, macOS), [parallel::mclapply()] reads them in [doc_threads()]
-#' forked workers, each on one thread, every worker given its share of the
-#' files at once. One file, `doc_threads()` of 1, or a platform without
+#' (Linux, macOS), [parallel::mclapply()] reads them in forked workers,
+#' each on one thread, every worker given its share of the files at once:
+#' every logical core but one, or the number given to [doc_threads()] in
+#' this session. One file, one worker, or a platform without
 #' forks (Windows) reads the files in this process, one after another, as
 #' `mapa = lapply` does. Processes, each reading its own files, audit a
 #' register faster than the threads of one process: a file is read on one
@@ -27,7 +28,7 @@
 #' of mirai daemons that were reset) runs in a worker; a full collection
 #' takes about a tenth of a second, which a session without them is spared.
 #' The workers are given their shares of the files at once (in turn: the
-#' first worker the files 1, 8, 15... of seven workers); a fork for each file
+#' first worker the files 1, 15, 29... of fourteen workers); a fork for each file
 #' instead, which would balance a shared machine's load, cost more than it
 #' gained here (2.4 to 2.8 s against 1.3 to 1.5 s for 56 files on seven
 #' workers).
@@ -258,7 +259,7 @@ run_tasks <- function(arquivos, task, mapa, call) {
 }
 
 # The mapper of `mapa = NULL` for `n` files: the session's mirai daemons
-# when it has set them; else, where R forks, doc_threads() forked workers,
+# when it has set them; else, where R forks, file_workers() forked workers,
 # each on one thread (GNU OpenMP's threads do not survive a fork, and one
 # thread per process reads and checks a file fastest); else none, and the
 # files are read here, one after another. mirai is asked only when it is
@@ -270,7 +271,7 @@ default_mapa <- function(n) {
   if (isNamespaceLoaded("mirai") && isTRUE(mirai::daemons_set())) {
     return(function(x, f) mirai::mirai_map(x, f)[])
   }
-  workers <- min(doc_threads(), n)
+  workers <- min(file_workers(), n)
   if (workers < 2L || .Platform$OS.type != "unix") {
     return(NULL)
   }

@@ -19,8 +19,11 @@
 #' on one thread whatever the setting.
 #'
 #' [doc_validar_arquivos()] and [doc_limpar_arquivos()] with `mapa = NULL`
-#' also take from it the number of forked workers they spread the files
-#' over, each on one thread.
+#' spread the files over forked workers of one thread each: as many as the
+#' number given to `doc_threads()` in this session, and until one is given,
+#' every logical core but one (within the same limits). Processes, each on
+#' its own files, do not wait for one another as the threads of one loop
+#' do (below), so they gain up to the cores.
 #'
 #' @section Why half the cores:
 #' The element loop has no shared state to contend for: each thread reads
@@ -66,6 +69,7 @@ doc_threads <- function(n = NULL) {
   }
   old <- the$threads
   the$threads <- as.integer(min(n, thread_cap()))
+  the$threads_set <- TRUE
   invisible(old)
 }
 
@@ -77,9 +81,20 @@ thread_cap <- function() {
   min(the$cores, env_threads("OMP_THREAD_LIMIT"))
 }
 
-# Half the logical cores, at least one, and no more than either variable.
-default_threads <- function() {
-  n <- max(1L, the$cores %/% 2L)
+# Half the logical cores, at least one, within the limits.
+default_threads <- function() within_limits(the$cores %/% 2L)
+
+# The forked workers of the file functions: the number the session gave
+# doc_threads(), else every logical core but one, within the limits.
+# Processes do not wait for one another as the threads of one loop do, so
+# the reason for half the cores does not hold for them.
+file_workers <- function() {
+  if (isTRUE(the$threads_set)) the$threads else within_limits(the$cores - 1L)
+}
+
+# `n`, at least one, and no more than either variable nor, during R CMD
+# check, 2.
+within_limits <- function(n) {
   n <- min(n, env_threads("OMP_THREAD_LIMIT"), env_threads("QUINTAREL_THREADS"))
   check <- Sys.getenv("_R_CHECK_LIMIT_CORES_")
   if (nzchar(check) && !identical(tolower(check), "false")) n <- min(n, 2L)

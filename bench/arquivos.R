@@ -137,25 +137,32 @@ check_total <- function(res) {
 workers <- max(1L, cores - 1L)
 psock <- c(max(1L, workers %/% 2L), 2L)
 default_threads <- doc_threads()
+# The defaults' workers: the number of a session that never set doc_threads().
+default_workers <- quintarel:::file_workers()
+# The defaults as a session that never set doc_threads() has them.
+as_defaults <- function() {
+  doc_threads(default_threads)
+  assign("threads_set", NULL, envir = quintarel:::the)
+}
 destino <- file.path(dir, "limpo")
 audit <- function(mapa = NULL) check_total(doc_validar_arquivos(paths, mapa = mapa))
 clean <- function(mapa = NULL) check_total(doc_limpar_arquivos(paths, destino, mapa = mapa))
 psock_mapa <- function(x, f) parallel::parLapplyLB(cl, x, f)
 mirai_name <- sprintf("mirai %d x 1", workers)
 psock_name <- sprintf("PSOCK %d x %d", psock[[1L]], psock[[2L]])
-defaults_name <- sprintf("defaults: %d forked workers", default_threads)
+defaults_name <- sprintf("defaults: %d forked workers", default_workers)
 one_name <- "one process (mapa = lapply), doc_threads(4)"
 read_name <- paste(mirai_name, ": reading the batches only")
-clean_defaults_name <- sprintf("cleaning, defaults: %d forked workers", default_threads)
+clean_defaults_name <- sprintf("cleaning, defaults: %d forked workers", default_workers)
 clean_mirai_name <- paste("cleaning,", mirai_name)
 methods <- list(
-  list(name = defaults_name, setup = function() doc_threads(default_threads), run = audit),
+  list(name = defaults_name, setup = as_defaults, run = audit),
   list(name = one_name, setup = function() doc_threads(4), run = function() audit(lapply)),
   list(name = paste(mirai_name, "(mapa = NULL)"), daemons = c(workers, 1), run = audit),
   list(name = read_name, daemons = c(workers, 1),
        run = function() stopifnot(sum(unlist(mirai_mapa(paths, read_only))) == want)),
   list(name = psock_name, psock = psock, run = function() audit(psock_mapa)),
-  list(name = clean_defaults_name, setup = function() doc_threads(default_threads), run = clean),
+  list(name = clean_defaults_name, setup = as_defaults, run = clean),
   list(name = clean_mirai_name, daemons = c(workers, 1), run = clean)
 )
 # At 10^9 rows: the defaults, mirai and PSOCK (one process would take
@@ -284,8 +291,8 @@ lines <- c(
                 "run, with the workers on 127.0.0.1."),
           n_files, fmt(rows), form, fmt(batch_rows), gb, rounds),
   command,
-  sprintf(paste("The defaults are `mapa = NULL` with `doc_threads()` at its default (%d):",
-                "forked workers of one thread each."), default_threads),
+  sprintf(paste("The defaults are `mapa = NULL` in a session that never set `doc_threads()`:",
+                "%d forked workers of one thread each."), default_workers),
   paste("The load average is read as each timed run ends and counts the run's own workers;",
         "the cores busy with other work are what the rest of the machine used during the",
         "timed run (from /proc/stat, less the times of the run's own processes)."),

@@ -36,8 +36,11 @@ Where the package was built by a compiler without OpenMP, everything runs
 on one thread whatever the setting.
 
 \code{\link[=doc_validar_arquivos]{doc_validar_arquivos()}} and \code{\link[=doc_limpar_arquivos]{doc_limpar_arquivos()}} with \code{mapa = NULL}
-also take from it the number of forked workers they spread the files
-over, each on one thread.
+spread the files over forked workers of one thread each: as many as the
+number given to \code{doc_threads()} in this session, and until one is given,
+every logical core but one (within the same limits). Processes, each on
+its own files, do not wait for one another as the threads of one loop
+do (below), so they gain up to the cores.
 }
 \section{Why half the cores}{
 

@@ -76,9 +76,10 @@ of any cluster.
 
 With \code{mapa = NULL}, a session that has set mirai daemons
 (\code{mirai::daemons()}) sends the files to them; otherwise, where R forks
-(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in \code{\link[=doc_threads]{doc_threads()}}
-forked workers, each on one thread, every worker given its share of the
-files at once. One file, \code{doc_threads()} of 1, or a platform without
+(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in forked workers,
+each on one thread, every worker given its share of the files at once:
+every logical core but one, or the number given to \code{\link[=doc_threads]{doc_threads()}} in
+this session. One file, one worker, or a platform without
 forks (Windows) reads the files in this process, one after another, as
 \code{mapa = lapply} does. Processes, each reading its own files, audit a
 register faster than the threads of one process: a file is read on one
@@ -92,7 +93,7 @@ this process, so that no finalizer of a socket the session let go (those
 of mirai daemons that were reset) runs in a worker; a full collection
 takes about a tenth of a second, which a session without them is spared.
 The workers are given their shares of the files at once (in turn: the
-first worker the files 1, 8, 15... of seven workers); a fork for each file
+first worker the files 1, 15, 29... of fourteen workers); a fork for each file
 instead, which would balance a shared machine's load, cost more than it
 gained here (2.4 to 2.8 s against 1.3 to 1.5 s for 56 files on seven
 workers).
