@@ -3,11 +3,14 @@
 #
 #   R_LIBS=/tmp/quintarel-lib Rscript bench/textos.R [--sizes=1e6,1e7]
 #       [--before=<commit>] [--old-lib=/tmp/quintarel-old-lib] [--out=FILE]
-#       [--r-up-to=N]
+#       [--r-up-to=N] [--r-only] [--turns=K]
 #
 # `--r-up-to` measures R strings only at sizes up to N: at 1e7 each session
 # takes minutes to make its R strings, and the build before minutes more to
-# answer them.
+# answer them. `--r-only` measures the R strings alone, and `--turns` runs
+# the two builds' sessions K times in turns (new, old, new, old...), each
+# figure the least of its turns, so that a change of the shared machine's
+# load falls on both builds.
 #
 # The quintarel on R_LIBS is the new build. The build before is installed
 # from this repository's commit `--before` (by default the last one before
@@ -66,7 +69,7 @@ measures <- list(
 # A session of one build: reads the inputs of size `n` from `dir`, times
 # every measure of the build (the least of `rounds` runs) and writes the
 # seconds to `out`.
-child <- function(dir, n, build, rounds, out, r_up_to) {
+child <- function(dir, n, build, rounds, out, r_up_to, r_only) {
   suppressMessages(library(quintarel))
   env <- new.env()
   for (name in c("cpf", "cpf_bare", "cpf_bases", "cnpj", "cnpj_bases", "alnum", "alnum_bases")) {
@@ -87,6 +90,7 @@ child <- function(dir, n, build, rounds, out, r_up_to) {
     if (m[[4L]] == "new" && build != "new" && !(m[[1L]] == "completar_alnum" && n < 1e7)) next
     # R strings of 1e7 documents take minutes to make, in each session.
     if (m[[3L]] == "R" && n > r_up_to) next
+    if (r_only && m[[3L]] != "R") next
     for (threads in if (m[[3L]] == "A") c(1L, default) else default) {
       doc_threads(threads)
       invisible(gc())
@@ -103,7 +107,7 @@ child <- function(dir, n, build, rounds, out, r_up_to) {
 if (length(hit <- grep("^--child=", args, value = TRUE))) {
   child(sub("^--child=", "", hit), as.numeric(option("n", "1e6")), option("build", "new"),
         as.integer(option("rounds", "3")), option("save", ""),
-        as.numeric(option("r-up-to", "1e7")))
+        as.numeric(option("r-up-to", "1e7")), "--r-only" %in% args)
   quit(save = "no")
 }
 
@@ -112,6 +116,8 @@ before <- option("before", "0395a7f")
 old_lib <- option("old-lib", "/tmp/quintarel-old-lib")
 out_file <- option("out", file.path(root, "bench", "TEXTOS.md"))
 new_lib <- dirname(find.package("quintarel"))
+r_only <- "--r-only" %in% args
+turns <- as.integer(option("turns", "1"))
 
 if (!dir.exists(file.path(old_lib, "quintarel"))) {
   dir.create(old_lib, showWarnings = FALSE, recursive = TRUE)
@@ -166,7 +172,8 @@ run <- function(n, build, lib) {
                     c(shQuote(script), paste0("--child=", dir), paste0("--n=", n),
                       paste0("--build=", build), paste0("--rounds=", rounds),
                       paste0("--save=", save),
-                      paste0("--r-up-to=", option("r-up-to", "1e7"))),
+                      paste0("--r-up-to=", option("r-up-to", "1e7")),
+                      if (r_only) "--r-only"),
                     env = paste0("R_LIBS=", shQuote(lib)))
   if (status != 0L) stop("the session of the ", build, " build failed")
   readRDS(save)
@@ -178,9 +185,20 @@ lines <- c("# Text functions against the build before their text engine", "",
                    system2("git", c("-C", shQuote(root), "rev-parse", "--short", "HEAD"),
                            stdout = TRUE), before, load), "")
 ratio <- function(a, b) sprintf("%.2f", a / b)
+# Each build's least time of each measure over the turns.
+least <- function(runs) {
+  seconds <- do.call(pmin, lapply(runs, `[[`, "seconds"))
+  list(seconds = seconds, threads = runs[[1L]]$threads)
+}
 for (n in sizes) {
-  new <- run(n, "new", new_lib)
-  old <- run(n, "old", old_lib)
+  news <- list()
+  olds <- list()
+  for (k in seq_len(turns)) {
+    news[[k]] <- run(n, "new", new_lib)
+    olds[[k]] <- run(n, "old", old_lib)
+  }
+  new <- least(news)
+  old <- least(olds)
   s <- new$seconds
   o <- old$seconds
   d <- "default"
@@ -191,6 +209,11 @@ for (n in sizes) {
              "| function | ratio |", "|---|---|")
   for (m in grep("^r_", names(o), value = TRUE)) {
     lines <- c(lines, sprintf("| %s | %s |", sub(" default$", "", m), ratio(s[[m]], o[[m]])))
+  }
+  if (r_only) {
+    lines <- c(lines, "")
+    writeLines(lines)
+    next
   }
   lines <- c(lines, "", paste("Arrow input, time over doc_validar() of the same input",
                               "(targets: 10 on one thread, 20 at the default threads):"),

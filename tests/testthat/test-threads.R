@@ -99,6 +99,30 @@ test_that("the default is half the logical cores, within the limits of the envir
   }
 })
 
+test_that("the file functions fork every core but one until doc_threads() is given a number", {
+  the <- quintarel:::the
+  old <- doc_threads(2)
+  was <- the$threads_set
+  on.exit({
+    doc_threads(old)
+    the$threads_set <- was
+  })
+  the$threads_set <- NULL
+  all_but_one <- max(1L, cores - 1L)
+  cases <- list(
+    list(limits(), all_but_one),
+    list(limits(OMP_THREAD_LIMIT = "3"), min(all_but_one, 3L)),
+    list(limits(QUINTAREL_THREADS = "1"), 1L),
+    list(limits(`_R_CHECK_LIMIT_CORES_` = "TRUE"), min(all_but_one, 2L))
+  )
+  for (case in cases) {
+    expect_identical(with_env(case[[1L]], quintarel:::file_workers()), as.integer(case[[2L]]),
+                     label = paste(names(case[[1L]]), case[[1L]], sep = "=", collapse = " "))
+  }
+  doc_threads(3)
+  expect_identical(quintarel:::file_workers(), min(3L, as.integer(cores)))
+})
+
 # The inputs of the property test: a few thousand distinct values, repeated,
 # since R strings are expensive to make. One text in about 37 has a
 # character outside ASCII, which the main thread reads again after the
