@@ -89,7 +89,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     )
   }
   # The kinds drawn field by field: an IE for its state, and the fiscal keys
-  # (R/chave.R, R/boleto.R).
+  # (R/chaves.R).
   if (kind_draw[[tipo]] %in% c("ie", "chave", "municipio", "boleto")) {
     return(draw_fiscal(n, tipo, uf, alfanumerico, formatado, arrow, sys.call()))
   }

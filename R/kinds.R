@@ -145,7 +145,7 @@ NULL
 # "number" a uniform whole number, "cns" a definitive CNS (first digit 1 or
 # 2), "titulo" a sequence and a state code, "digits" a text digit by digit
 # (bases too long for an exact double), "ie" with its state's prefix;
-# "chave", "municipio" and "boleto" by their fields (R/chave.R, R/boleto.R).
+# "chave", "municipio" and "boleto" by their fields (R/chaves.R).
 # `published`: the kind has a mask the government publishes it in.
 kind_table <- data.frame(
   kind_rows[c("name", "size", "base", "mask", "letters", "personal")],
