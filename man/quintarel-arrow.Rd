@@ -92,14 +92,9 @@ their offsets, and none of the input. A dictionary gives a plain array,
 each dictionary value answered once. A NUL byte in an Arrow string is
 punctuation, as everywhere else in the reading rule.
 
-Some answers take a slower path: alphanumeric CNPJs and texts outside
-ASCII are read from the array's bytes, and completed (their bases with
-letters, and certidão and CNJ bases) as R strings, one each; an
-Inscrição Estadual, one mask per state, is answered through R values
-and written as an array, and a stream gives it an array;
-\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}} reads its parts in the routines and gives an array.
-\code{\link[=doc_integer64]{doc_integer64()}} is the most compact canonical form of the numeric
-kinds, 8 bytes a value.
+An Inscrição Estadual read by a column of states, and
+\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, give an array for a stream too. \code{\link[=doc_integer64]{doc_integer64()}}
+is the most compact canonical form of the numeric kinds, 8 bytes a value.
 }
 
 \section{Registers split into files}{
