@@ -10,16 +10,7 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #'
 #' @inheritParams doc_validar
 #' @param x CNPJ values in any form [doc_validar()] reads: a character

@@ -25,16 +25,7 @@
 #' as `"22"`, is invalid, while its canonical form (`"000000000022"` for a
 #' CEI) has different values and may validate.
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #'
 #' @inheritParams doc_validar
 #' @param apenas_validos `FALSE` (the default) to write every value that can
@@ -123,16 +114,7 @@ ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
 #' real (`doc_formatar("1122233300018", "cnpj")` would write
 #' `"01.122.233/3000-18"`).
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #'
 #' @inheritParams doc_validar
 #' @inheritParams doc_normalizar
@@ -200,16 +182,7 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
 #' definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 #' base gives `NA`.
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #' Bases with letters, and certidão and CNJ bases, are completed the same
 #' way: the bases are read into a block of bytes that the routine completes
 #' in place.
@@ -318,16 +291,7 @@ ie_completed <- function(x, uf, call, coluna) {
 #' multiplication sign): its hidden digits are not known, and its kept
 #' digits must not be taken for a document.
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #'
 #' @inheritParams doc_validar
 #' @param x Document values in any form [doc_validar()] reads, full or
@@ -369,6 +333,19 @@ doc_anonimizar <- function(x, tipo = "cpf", estrito = FALSE, coluna = NULL) {
                               more = "published"),
               sys.call(), coluna)
 }
+
+# The paragraph of the help of each text function on how its answers are
+# made, written into each page by roxygen from here.
+text_answers_help <- paste(
+  "The native routines read every value and write every answer, in one pass on the threads of",
+  "[doc_threads()], whatever the input form and the session's locale: an R text and the Arrow",
+  "text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written",
+  "without R strings (see [quintarel-arrow]): a few hundredths of a second for a million",
+  "formatted CPFs, a few times what [doc_validar()] takes. For R input the answer is made into a",
+  "plain character vector by nanoarrow's conversion; making R strings is then most of the time,",
+  "on a large register seconds for a million values. [doc_integer64()] is the compact canonical",
+  "form of the numeric kinds."
+)
 
 # Text answers. The routines write them in one pass over any input form,
 # asked with the reading options after the kind name (src/writer.h), as a

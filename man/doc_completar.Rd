@@ -65,16 +65,7 @@ digits than the kind's size is no document and gives \code{NA}. Only
 definitive CNS (first digit 1 or 2) are made from a base; any other CNS
 base gives \code{NA}.
 
-The native routines read every value and write every answer, in one
-pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the
-session's locale: an R text and the Arrow text of the same bytes get the
-same answer. On Arrow input the answer is Arrow text, written without R
-strings (see \link{quintarel-arrow}): a few hundredths of a second for a
-million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R
-input the answer is made into a plain character vector by nanoarrow's
-conversion; making R strings is then most of the time, on a large
-register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+The native routines read every value and write every answer, in one pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the session's locale: an R text and the Arrow text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written without R strings (see \link{quintarel-arrow}): a few hundredths of a second for a million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R input the answer is made into a plain character vector by nanoarrow's conversion; making R strings is then most of the time, on a large register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 Bases with letters, and certidão and CNJ bases, are completed the same
 way: the bases are read into a block of bytes that the routine completes
 in place.

@@ -99,16 +99,7 @@ other value gives \code{NA}, so that no invalid value is printed as if it were
 real (\code{doc_formatar("1122233300018", "cnpj")} would write
 \code{"01.122.233/3000-18"}).
 
-The native routines read every value and write every answer, in one
-pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the
-session's locale: an R text and the Arrow text of the same bytes get the
-same answer. On Arrow input the answer is Arrow text, written without R
-strings (see \link{quintarel-arrow}): a few hundredths of a second for a
-million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R
-input the answer is made into a plain character vector by nanoarrow's
-conversion; making R strings is then most of the time, on a large
-register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+The native routines read every value and write every answer, in one pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the session's locale: an R text and the Arrow text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written without R strings (see \link{quintarel-arrow}): a few hundredths of a second for a million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R input the answer is made into a plain character vector by nanoarrow's conversion; making R strings is then most of the time, on a large register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
