@@ -174,7 +174,8 @@ doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NU
       "quintarel_error_coluna", call
     )
   }
-  task <- audit_task(reading$kind, coluna, ler, reading$column)
+  task <- file_task("audit_file", list(kind = reading$kind, coluna = coluna, ler = ler,
+                                       uf_column = reading$column))
   rows <- run_tasks(arquivos, task, mapa, call)
   audit_table(rows, arquivos, continuar, call)
 }
@@ -306,31 +307,35 @@ check_function <- function(f, arg, call) {
   }
 }
 
-# The function sent to the workers. Its environment holds the four values
-# it needs and has the package's namespace as parent, which R serialises by
-# name: the task stays a few hundred bytes, whatever the caller's session
-# holds, and a worker loads quintarel from its own library.
-audit_task <- function(kind, coluna, ler, uf_column) {
+# The function sent to the workers: the package's function named `run`, of
+# each path and of `values`. Its environment holds them and has the
+# package's namespace as parent, which R serialises by name: the task stays
+# a few hundred bytes, whatever the caller's session holds, and a worker
+# loads quintarel from its own library.
+file_task <- function(run, values) {
   env <- new.env(parent = asNamespace("quintarel"))
-  env$kind <- kind
-  env$coluna <- coluna
-  env$ler <- ler
-  env$uf_column <- uf_column
-  f <- function(arquivo) audit_file(arquivo, kind, coluna, ler, uf_column)
+  env$run <- run
+  env$values <- values
+  f <- function(arquivo) do.call(run, c(list(arquivo), values))
   environment(f) <- env
   f
 }
 
-# The counts of one file, or the reason it could not be read: a failure is
-# returned, not raised, so that it reaches the caller with its message
-# whatever the cluster does with a worker's errors.
-audit_file <- function(arquivo, kind, coluna, ler, uf_column) {
+# The row of one file: the counts `count()` gives and the seconds they took,
+# or the reason it could not be read: a failure is returned, not raised, so
+# that it reaches the caller with its message whatever the cluster does
+# with a worker's errors.
+file_row <- function(count) {
   start <- proc.time()[["elapsed"]]
-  counts <- tryCatch(count_file(arquivo, kind, coluna, ler, uf_column), error = conditionMessage)
+  counts <- tryCatch(count(), error = conditionMessage)
   if (is.character(counts)) {
     return(failed_row(counts))
   }
   c(as.list(counts), segundos = proc.time()[["elapsed"]] - start, falha = NA_character_)
+}
+
+audit_file <- function(arquivo, kind, coluna, ler, uf_column) {
+  file_row(function() count_file(arquivo, kind, coluna, ler, uf_column))
 }
 
 failed_row <- function(reason) {

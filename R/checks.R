@@ -248,4 +248,3 @@ names_in <- function(x, pattern, table, fold) {
   ok[ok] <- fold(x[ok]) %in% table
   ok
 }
-

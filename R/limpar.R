@@ -93,23 +93,12 @@ doc_limpar_arquivos <- function(arquivos, destino, tipo = "cpf", coluna = NULL,
   }
   saidas <- output_paths(arquivos, destino, call)
   state <- if (kind_state[[tipo]]) toupper(trimws(uf)) else NULL
-  task <- clean_task(structure(as.list(saidas), names = arquivos), tipo, reading$kind, state,
-                     coluna, formatado, erros, ler)
+  task <- file_task("clean_file", list(
+    saidas = structure(as.list(saidas), names = arquivos), tipo = tipo, kind = reading$kind,
+    state = state, coluna = coluna, formatado = formatado, erros = erros, ler = ler
+  ))
   rows <- run_tasks(arquivos, task, mapa, call)
   audit_table(rows, arquivos, continuar, call)
-}
-
-# The function sent to the workers, small as audit_task()'s: the values it
-# needs in an environment whose parent is the package's namespace.
-clean_task <- function(saidas, tipo, kind, state, coluna, formatado, erros, ler) {
-  env <- new.env(parent = asNamespace("quintarel"))
-  list2env(list(saidas = saidas, tipo = tipo, kind = kind, state = state, coluna = coluna,
-                formatado = formatado, erros = erros, ler = ler), env)
-  f <- function(arquivo) {
-    clean_file(arquivo, saidas[[arquivo]], tipo, kind, state, coluna, formatado, erros, ler)
-  }
-  environment(f) <- env
-  f
 }
 
 # Where each input is written: `destino`/its name with the extension
@@ -147,23 +136,19 @@ output_paths <- function(arquivos, destino, call) {
   saidas
 }
 
-# One file cleaned into `saida`, and its counts (as audit_file() gives
-# them); a failure is returned as the file's reason, and leaves no output.
-clean_file <- function(arquivo, saida, tipo, kind, state, coluna, formatado, erros, ler) {
-  start <- proc.time()[["elapsed"]]
+# One file cleaned into its output in `saidas`, and its row (as
+# file_row() gives it): a failure leaves no output.
+clean_file <- function(arquivo, saidas, tipo, kind, state, coluna, formatado, erros, ler) {
+  saida <- saidas[[arquivo]]
   partial <- paste0(saida, ".part")
   on.exit(unlink(partial))
-  counts <- tryCatch(
-    write_clean(arquivo, partial, tipo, kind, state, coluna, formatado, erros, ler),
-    error = conditionMessage
-  )
-  if (is.character(counts)) {
-    return(failed_row(counts))
-  }
-  if (!file.rename(partial, saida)) {
-    return(failed_row(gettextf("the cleaned file could not be written to \"%s\".", saida)))
-  }
-  c(as.list(counts), segundos = proc.time()[["elapsed"]] - start, falha = NA_character_)
+  file_row(function() {
+    counts <- write_clean(arquivo, partial, tipo, kind, state, coluna, formatado, erros, ler)
+    if (!file.rename(partial, saida)) {
+      stop(gettextf("the cleaned file could not be written to \"%s\".", saida), call. = FALSE)
+    }
+    counts
+  })
 }
 
 # The batches of one file, each written as it comes: the record batch with
@@ -208,7 +193,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       n <- n + made$counts
       writer$batch(batch$length, made$parts, function() {
         columns <- made$columns
-        if (!is.null(made$answer)) columns[[k]] <- parts_array(made$answer)
+        if (!is.null(made$answer)) columns[[k]] <- block_answer(made$block)
         columns[[erros]] <- nanoarrow::as_nanoarrow_array(made$status)
         names(columns) <- names(children)
         nanoarrow::nanoarrow_array_modify(
@@ -218,7 +203,6 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       })
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    writer$finish()
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
@@ -234,6 +218,7 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
   column <- columns[[k]]
   v <- nanoarrow::as_nanoarrow_vctr(column)
   answer <- NULL
+  b <- NULL
   if (is.null(reading)) {
     status <- valida_ra(v, kind, TRUE)$erros
     columns[[k]] <- answer_array(column, tipo, state, formatado)
@@ -252,15 +237,16 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
   parts[[length(parts) + 1L]] <- list(length = length(status), nulls = 0,
                                       buffers = list(raw(0), status))
   list(status = status, counts = c(status_counts(status), missing_values(column)),
-       columns = columns, answer = answer, parts = parts)
+       columns = columns, answer = answer, block = b, parts = parts)
 }
 
 # The writer of one cleaned file on the connection `con`, opened "w+b".
-# nanoarrow writes an Arrow IPC stream whole (schema, batches, end mark), so
-# each batch it writes is a stream of its own, laid over the end of what
-# the file holds so far so that its schema covers the last bytes there and
-# its batch follows the previous one; those bytes are then put back. The
-# file is one stream, its schema once and one end mark, and each batch goes
+# nanoarrow writes an Arrow IPC stream whole (schema, batches, end mark): it
+# first writes the stream of no batch, the schema and the end mark, and each
+# batch it writes is then a stream of its own, laid over the end of what the
+# file holds so far so that its schema covers the last bytes there and its
+# batch follows the previous one; those bytes are then put back. The file
+# is one stream, its schema once and one end mark, and each batch goes
 # straight to the file (copied out of R's buffers and cut by its indices, it
 # cost more than its writing). The package writes a batch itself (see
 # batch_message()) once a batch written by nanoarrow has shown that the
@@ -269,60 +255,51 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
 # template kept, so that such a file is written by the package alone.
 clean_writer <- function(con, out_schema) {
   w <- new.env(parent = emptyenv())
-  # `end`, where the end mark is; `schema_length`, the bytes of the schema's
-  # message ([0xFFFFFFFF, its metadata's length, its metadata]), read from
-  # the file once nanoarrow has written it.
-  w$key <- schema_key(out_schema)
-  known <- Find(function(t) identical(t$key, w$key), the$templates)
-  if (!is.null(known)) {
-    writeBin(c(known$schema, end_mark), con)
-    w$schema_length <- length(known$schema)
-    w$end <- w$schema_length
+  key <- schema_key(out_schema)
+  known <- Find(function(t) identical(t$key, key), the$templates)
+  by_nanoarrow <- function(batches) {
+    nanoarrow::write_nanoarrow(
+      nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE), con
+    )
+  }
+  if (is.null(known)) {
+    by_nanoarrow(list())
+    seek(con, 0, rw = "read")
+    schema <- readBin(con, "raw", seek(con, rw = "write") - 8)
+  } else {
+    schema <- known$schema
+    writeBin(c(schema, end_mark), con)
     w$template <- known$template
   }
-  by_nanoarrow <- function(batches) {
-    stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
-    if (is.null(w$end)) {
-      nanoarrow::write_nanoarrow(stream, con)
-      seek(con, 0, rw = "read")
-      w$schema_length <- 8 + le32(4L, readBin(con, "raw", 8L))
-    } else {
-      at <- w$end - w$schema_length
-      seek(con, at, rw = "read")
-      kept <- readBin(con, "raw", w$schema_length)
-      seek(con, at, rw = "write")
-      nanoarrow::write_nanoarrow(stream, con)
-    }
-    last <- seek(con, rw = "write") - 8
-    if (!is.null(w$end)) {
-      seek(con, at, rw = "write")
-      writeBin(kept, con)
-    }
-    w$end <- last
-  }
+  # Where the end mark is.
+  w$end <- length(schema)
   list(
     # A batch of `rows` rows, its `parts`, or the nanoarrow array that
     # `array()` makes of it. A batch of no rows has a header of another
     # layout (flatbuffers leave out a zero): nanoarrow writes it.
     batch = function(rows, parts, array) {
       own <- rows > 0 && all(lengths(parts) > 0L)
+      start <- w$end
       if (own && is.list(w$template)) {
-        seek(con, w$end, rw = "write")
+        seek(con, start, rw = "write")
         batch_message(con, w$template, parts)
         writeBin(end_mark, con)
         w$end <- seek(con, rw = "write") - 8
         return(invisible())
       }
-      start <- w$end
+      at <- start - length(schema)
+      seek(con, at, rw = "read")
+      kept <- readBin(con, "raw", length(schema))
+      seek(con, at, rw = "write")
       by_nanoarrow(list(array()))
+      w$end <- seek(con, rw = "write") - 8
+      seek(con, at, rw = "write")
+      writeBin(kept, con)
       if (own && is.null(w$template)) {
-        w$template <- batch_template(con, if (is.null(start)) w$schema_length else start, parts)
-        seek(con, 0, rw = "read")
-        keep_template(w$key, readBin(con, "raw", w$schema_length), w$template)
+        w$template <- batch_template(con, start, parts)
+        keep_template(key, schema, w$template)
       }
-    },
-    # A file of no batch: its schema and end mark.
-    finish = function() if (is.null(w$end)) by_nanoarrow(list())
+    }
   )
 }
 
@@ -341,9 +318,6 @@ clean_reading <- function(tipo, kind, state, formatado) {
 # The answers of a block of clean_reading() as a string array, as
 # answer_array() makes them.
 block_answer <- function(b) {
-  # A block read with "status" has its bytes without the matrix shape that
-  # block_array() tells the widths by.
-  if (!is.na(b$width)) dim(b$bytes) <- c(b$width, sum(b$valid))
   if (block_is_large(b)) {
     return(nanoarrow::as_nanoarrow_array(nanoarrow::convert_array(block_array(b), character())))
   }
@@ -412,25 +386,9 @@ end_mark <- as.raw(c(0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0))
 block_parts <- function(b) {
   n <- length(b$valid)
   answered <- sum(b$valid)
-  offsets <- if (!is.null(b$ends)) {
-    as.integer(b$ends)
-  } else if (answered == n) {
-    seq.int(0L, by = b$width, length.out = n + 1L)
-  } else {
-    as.integer(c(0, cumsum(b$valid * as.double(b$width))))
-  }
   validity <- if (answered == n) raw(0) else packBits(c(b$valid, logical(-n %% 8L)), "raw")
-  list(length = n, nulls = n - answered, buffers = list(validity, offsets, b$bytes))
-}
-
-# The string array of block_parts(), as block_array() makes it.
-parts_array <- function(parts) {
-  buffers <- lapply(parts$buffers, nanoarrow::as_nanoarrow_buffer)
-  if (length(parts$buffers[[1L]]) == 0L) buffers[1L] <- list(NULL)
-  nanoarrow::nanoarrow_array_modify(
-    nanoarrow::nanoarrow_array_init(nanoarrow::na_string()),
-    list(length = parts$length, null_count = parts$nulls, buffers = buffers), validate = FALSE
-  )
+  list(length = n, nulls = n - answered,
+       buffers = list(validity, as.integer(block_offsets(b)), b$bytes))
 }
 
 # The bytes of each element of the fixed-width formats a column of another

@@ -385,7 +385,7 @@ text_block <- function(valid, bytes, width) {
 
 # Whether a block keeps a slot for every element, answered or not (the
 # completed bases); the others hold the answers only.
-block_is_full <- function(b) is.null(b$ends) && NCOL(b$bytes) != sum(b$valid)
+block_is_full <- function(b) is.null(b$ends) && length(b$bytes) != sum(b$valid) * b$width
 
 block_is_large <- function(b) length(b$bytes) > .Machine$integer.max
 
@@ -394,13 +394,7 @@ block_is_large <- function(b) length(b$bytes) > .Machine$integer.max
 # that keeps its bytes, as Arrow allows.
 block_array <- function(b, large = block_is_large(b)) {
   n <- length(b$valid)
-  offsets <- if (!is.null(b$ends)) {
-    b$ends
-  } else if (block_is_full(b) || all(b$valid)) {
-    seq.int(0, by = b$width, length.out = n + 1L)
-  } else {
-    c(0, cumsum(b$valid * as.double(b$width)))
-  }
+  offsets <- block_offsets(b)
   offsets <- if (large) bit64::as.integer64(offsets) else as.integer(offsets)
   array <- nanoarrow::nanoarrow_array_init(
     if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
@@ -412,6 +406,17 @@ block_array <- function(b, large = block_is_large(b)) {
     buffers = list(validity_buffer(b$valid), nanoarrow::as_nanoarrow_buffer(offsets),
                    nanoarrow::as_nanoarrow_buffer(bytes))
   ), validate = FALSE)
+}
+
+# Where each element's answer ends in the bytes of a block, from a 0.
+block_offsets <- function(b) {
+  if (!is.null(b$ends)) {
+    return(b$ends)
+  }
+  if (block_is_full(b) || all(b$valid)) {
+    return(seq.int(0, by = b$width, length.out = length(b$valid) + 1L))
+  }
+  c(0, cumsum(b$valid * as.double(b$width)))
 }
 
 # A block as a character vector, `NA` where there is no answer: nanoarrow's
