@@ -143,8 +143,7 @@
 #'   values whose dictionary entry is null);
 #'   `segundos`, the time the file took where it was read; `falha`, `NA`, or
 #'   why the file could not be read. Counts and times are doubles.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)
@@ -460,10 +459,7 @@ statuses_by_state <- function(v, states) {
 # does with one column.
 read_with_states <- function(stream, call, coluna, uf_column, tally) {
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
-  failed <- function(e) {
-    stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-  }
-  schema <- tryCatch(stream$get_schema(), error = failed)
+  schema <- tryCatch(stream$get_schema(), error = stream_failed)
   names <- vapply(schema$children, function(s) if (is.null(s$name)) "" else s$name, "")
   if (!identical(schema$format, "+s") || !uf_column %in% names) {
     shown <- paste0('"', utils::head(names, 20L), '"', collapse = ", ")
@@ -484,11 +480,17 @@ read_with_states <- function(stream, call, coluna, uf_column, tally) {
                        "cpf", FALSE), call)
   parts <- list()
   repeat {
-    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
+    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = stream_failed)
     if (is.null(batch)) break
     parts[[length(parts) + 1L]] <- tally(batch_column(batch, k), batch_column(batch, ku))
   }
   parts
+}
+
+# The producer's failure while a file is read: an error whose message
+# becomes the file's reason.
+stream_failed <- function(e) {
+  stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
 }
 
 # A worker's result as the row of its file; anything else (the error

@@ -58,8 +58,7 @@
 #'   name fails.
 #' @return The table of [doc_validar_arquivos()], one row per input file;
 #'   `arquivo` is the input's path. The files written are in `destino`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)
@@ -160,9 +159,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   call <- sys.call()
   not_ipc_as_such(arquivo, ler, {
-    schema <- tryCatch(stream$get_schema(), error = function(e) {
-      stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-    })
+    schema <- tryCatch(stream$get_schema(), error = stream_failed)
     if (!identical(schema$format, "+s")) {
       stop(gettext("the file must hold record batches, with a named column of values."),
            call. = FALSE)
@@ -185,9 +182,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     writer <- clean_writer(con, out_schema)
     n <- numeric(5)
     repeat {
-      batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = function(e) {
-        stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-      })
+      batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = stream_failed)
       if (is.null(batch)) break
       made <- clean_batch(batch, k, reading, kind, tipo, state, formatado)
       n <- n + made$counts
