@@ -28,8 +28,7 @@
 #'   `numero` (as text), `tipo_emissao` (integer), `codigo` (the numeric
 #'   code, as text) and `dv` (the check digit, as text). Every column of a
 #'   row is `NA` when the value is missing or no key.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_chave_partes(c("3517 0458 7165 2300 0119 5500 1000 0000 1210 0012 3458",
 #'                    "35260712ABC34501DE35550010000000011000000014",
@@ -37,7 +36,7 @@
 #' @concept fiscal keys
 #' @export
 doc_chave_partes <- function(x) {
-  b <- canonical_block(x, "chave_acesso", sys.call())
+  b <- routine_block(x, text_reading("chave_acesso"), sys.call())
   key <- key_fields_hold(b)
   # The answers that are keys, and their values at a position.
   keep <- key[b$valid]
@@ -239,8 +238,7 @@ draw_fiscal <- function(n, tipo, uf, alfanumerico, formatado, arrow, call) {
 #'   of a row is `NA` when the value is missing or not a valid boleto.
 #' @seealso [doc_normalizar()] writes the barcode of a line,
 #'   [doc_formatar()] the line of a barcode.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_boleto_partes(c(
 #'   "00190.00009 01149.718601 68524.522114 6 75860000102656",
@@ -252,7 +250,7 @@ draw_fiscal <- function(n, tipo, uf, alfanumerico, formatado, arrow, call) {
 #' @export
 doc_boleto_partes <- function(x, referencia = Sys.Date()) {
   referencia <- check_referencia(referencia)
-  b <- canonical_block(x, c("boleto", "valid"), sys.call())
+  b <- routine_block(x, text_reading("boleto", valid = TRUE), sys.call())
   ok <- b$valid
   n <- length(ok)
   first <- block_values(b, 1L)
@@ -283,15 +281,12 @@ doc_boleto_partes <- function(x, referencia = Sys.Date()) {
   )
 }
 
-# The canonical block of `tipo` (the kind name and any further reading
-# options) for `x`, any input form: the routine writes the canonical text of
-# every value, and the fields are read from its bytes.
-canonical_block <- function(x, tipo, call) {
-  options <- c(tipo[[1L]], "canonical", tipo[-1L])
-  if (is_arrow(x)) {
-    return(arrow_call(valida_ra(arrow_reusable(x, call), options, FALSE), call))
-  }
-  valida_ra(check_x(x, call), options, FALSE)
+# The block of the reading options `options` for `x`, any input form: the
+# routine writes the text of every value (the canonical one, for the fields
+# read from its bytes).
+routine_block <- function(x, options, call) {
+  y <- if (is_arrow(x)) arrow_reusable(x, call) else check_x(x, call)
+  arrow_call(valida_ra(y, options, FALSE), call)
 }
 
 # The values at position `j` of every answer of a block of one width, a
@@ -424,8 +419,7 @@ draw_boletos <- function(n) {
 #'   [quintarel-arrow]), read without R strings.
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   type of each key, `NA` for a missing value and a value that is no key.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_pix_tipo(c("52998224725", "11222333000181", "+5511987654321", "fulano@example.com",
 #'                "123e4567-e89b-12d3-a456-426655440000", "529.982.247-25", NA))

@@ -41,8 +41,7 @@
 #'   character, a text with no value at all (or, read strictly, fewer digits
 #'   than the kind's size), a negative, fractional or infinite number.
 #' @seealso [doc_formatar()] for the usual mask of each kind.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
 #' doc_normalizar(1234567890)
@@ -126,8 +125,7 @@ ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
 #'   that is no separator, a mask character, no value at all or, read
 #'   strictly, fewer digits than the kind's size, a negative, fractional or
 #'   infinite number).
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
 #' doc_formatar(c("11144477735", "111.444.777-36"), apenas_validos = TRUE)
@@ -197,8 +195,7 @@ doc_formatar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = N
 #'   a value that cannot be a base (no value, a letter outside a CNPJ, a
 #'   letter or digit outside ASCII, more digits than the kind's size, a negative,
 #'   fractional or too long number) gives `NA`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_completar(c("111.444.777", "123456789", "12345678", NA))
 #' doc_completar(123456789)
@@ -304,8 +301,7 @@ ie_completed <- function(x, uf, call, coluna) {
 #'   published mask of each value; for Arrow input, Arrow text (see
 #'   [quintarel-arrow]), null where the vector has `NA`. `NA` for a missing value, for a full value
 #'   that is not a valid document and for a text that is neither.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_anonimizar(c("111.444.777-35", "11144477735", "***.444.777-**", "***444777**",
 #'                  "111.444.777-36", NA))
@@ -414,7 +410,9 @@ block_offsets <- function(b) {
     return(b$ends)
   }
   if (block_is_full(b) || all(b$valid)) {
-    return(seq.int(0, by = b$width, length.out = length(b$valid) + 1L))
+    # Whole numbers while they fit, so that no copy is made of them.
+    from <- if (block_is_large(b)) 0 else 0L
+    return(seq.int(from, by = b$width, length.out = length(b$valid) + 1L))
   }
   c(0, cumsum(b$valid * as.double(b$width)))
 }
