@@ -87,8 +87,7 @@
 #' [doc_validar_arquivos()] counts the valid, invalid, rejected and missing
 #' values of each of many files, here or on the workers of a cluster.
 #'
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' # An Arrow IPC file written and read with nanoarrow alone: a record
 #' # batch of one column of 1000 formatted CPFs, made without R strings.

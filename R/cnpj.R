@@ -25,8 +25,7 @@
 #'   `"0001"`. Every column of a row is `NA` when the value is missing or not
 #'   a valid CNPJ. For Arrow input, a struct array of the same four columns,
 #'   Arrow text and a boolean, without R strings (see [quintarel-arrow]).
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 #' doc_cnpj_partes(191)
@@ -83,8 +82,7 @@ partes_frame <- function(b) {
 #'   part is Arrow data, an Arrow string array of the same values. `NA` where a part is missing
 #'   or longer than its size, where the check digits given disagree, and
 #'   where the parts make no valid CNPJ (all its digits equal).
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_cnpj_juntar("11222333", "0001")
 #' doc_cnpj_juntar(c(11222333, 191), 1, dv = c(81, 91))

@@ -97,8 +97,7 @@
 #' digit is not checked (TO's positions 3 and 4, SP produtor rural's last
 #' three, RO's old municipality) or, in RR, where the sum is taken mod 9.
 #'
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_validar(c("110.042.490.114", "P-01100424.3/002", "062.307.904/0081"), "ie",
 #'             uf = c("SP", "sp", "MG"))

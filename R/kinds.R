@@ -132,8 +132,7 @@
 #'
 #' @name quintarel-tipos
 #' @aliases tipos
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @concept validate
 NULL
 

@@ -96,8 +96,7 @@
 #'   check digit of the value is right. It keeps `names(x)` and no other
 #'   attribute.
 #' @seealso [doc_diagnosticar()] to know which check failed.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_validar(c("111.444.777-35", "11144477735", "111.444.777-36", NA))
 #' doc_validar(c(11144477735, 1234567890))
@@ -185,8 +184,7 @@ doc_validar <- function(x, tipo = "cpf", uf = NULL, estrito = FALSE, coluna = NU
 #'   [doc_validar()] gives it; `erros`, the integer status code (see Status
 #'   codes), never `NA`. A missing value gives `FALSE` and 3. The data frame
 #'   is built without calling any R function that could be redefined.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_diagnosticar(c("111.444.777-35", "111.444.777-45", "111.444.777-36",
 #'                    "111.111.111-11", NA))
@@ -264,8 +262,7 @@ diagnosis_of <- function(x, out) {
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   kind, in lower case, first in `tipos` under which the value is valid.
 #'   `NA` for a missing value and for a value valid under none of `tipos`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_identificar(c("111.444.777-35", "11.222.333/0001-81", "A1B2C3D4000193",
 #'                   "111.444.777-36", NA))

@@ -75,7 +75,6 @@ doc_anonimizar("120.30405.06-1", tipo = "pis")
 doc_anonimizar("100000000000007", tipo = "cns")
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{format and publish}

@@ -68,7 +68,6 @@ doc_boleto_partes(c(
 \code{\link[=doc_normalizar]{doc_normalizar()}} writes the barcode of a line,
 \code{\link[=doc_formatar]{doc_formatar()}} the line of a barcode.
 
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal keys}

@@ -46,7 +46,6 @@ doc_chave_partes(c("3517 0458 7165 2300 0119 5500 1000 0000 1210 0012 3458",
                    "35170458716523000119550010000000121000123459", NA))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal keys}

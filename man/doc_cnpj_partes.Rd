@@ -48,7 +48,6 @@ doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 doc_cnpj_partes(191)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{cnpj parts}

@@ -81,7 +81,6 @@ doc_completar(c("1100424911", "06230790400"), "ie", uf = c("SP", "MG"))
 doc_completar("123456789012345678901234567890")
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

@@ -118,7 +118,6 @@ doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
              uf = c("SP", "SP", "MG"))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{format and publish}

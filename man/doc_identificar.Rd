@@ -57,7 +57,6 @@ doc_identificar(c(11144477735, 120304050615), tipos = c("cpf", "cei"))
 doc_identificar(c("1234567890", "01234567890"), estrito = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

@@ -135,7 +135,6 @@ as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, "parte.arrows")))
 unlink(c(dir, destino), recursive = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

@@ -101,7 +101,6 @@ doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
 
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

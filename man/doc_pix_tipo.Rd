@@ -52,7 +52,6 @@ doc_pix_tipo(c("52998224725", "11222333000181", "+5511987654321", "fulano@exampl
                "123e4567-e89b-12d3-a456-426655440000", "529.982.247-25", NA))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal keys}

@@ -197,7 +197,6 @@ doc_validar_arquivos(arquivos, mapa = lapply)
 unlink(dir, recursive = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

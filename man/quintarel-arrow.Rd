@@ -121,7 +121,6 @@ head(doc_diagnosticar(nanoarrow::read_nanoarrow(path)))
 unlink(path)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}
