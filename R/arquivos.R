@@ -349,7 +349,11 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
   call <- sys.call()
   tally <- function(column, states = NULL) {
     v <- nanoarrow::as_nanoarrow_vctr(column)
-    erros <- if (is.null(states)) valida_ra(v, kind, TRUE)$erros else statuses_by_state(v, states)
+    # A column of states is read by the routine from its buffers (trimmed, in
+    # any case; any other value, or a null, gives the row status 3), each
+    # value by its own state's rule.
+    input <- if (is.null(states)) list(v, kind) else list(list(v, states), "ie")
+    erros <- valida_ra(input[[1L]], input[[2L]], TRUE)$erros
     missing <- missing_values(column)
     # R's collector sees the small R objects of a batch, not its buffers:
     # released now, the batch does not wait in memory for a collection.
@@ -443,15 +447,6 @@ missing_values <- function(column) {
 status_counts <- function(erros) {
   wrong <- tabulate(erros, 3L)
   c(length(erros) - sum(wrong), wrong)
-}
-
-# The status codes of the values `v` under each row's state, `states` an
-# Arrow array of state abbreviations (trimmed, any case; any other value,
-# or a null, gives the row no state: status 3): one pass of the routine,
-# which reads the states from their buffers, each value by its own state's
-# rule. No value or state becomes an R string.
-statuses_by_state <- function(v, states) {
-  valida_ra(list(v, states), "ie", TRUE)$erros
 }
 
 # The batches of a stream of record batches, `tally` applied to the column

@@ -186,7 +186,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       if (is.null(batch)) break
       made <- clean_batch(batch, k, reading, kind, tipo, state, formatado)
       n <- n + made$counts
-      writer$batch(batch$length, made$parts, function() {
+      writer(batch$length, made$parts, function() {
         columns <- made$columns
         if (!is.null(made$answer)) columns[[k]] <- block_answer(made$block)
         columns[[erros]] <- nanoarrow::as_nanoarrow_array(made$status)
@@ -268,34 +268,32 @@ clean_writer <- function(con, out_schema) {
   }
   # Where the end mark is.
   w$end <- length(schema)
-  list(
-    # A batch of `rows` rows, its `parts`, or the nanoarrow array that
-    # `array()` makes of it. A batch of no rows has a header of another
-    # layout (flatbuffers leave out a zero): nanoarrow writes it.
-    batch = function(rows, parts, array) {
-      own <- rows > 0 && all(lengths(parts) > 0L)
-      start <- w$end
-      if (own && is.list(w$template)) {
-        seek(con, start, rw = "write")
-        batch_message(con, w$template, parts)
-        writeBin(end_mark, con)
-        w$end <- seek(con, rw = "write") - 8
-        return(invisible())
-      }
-      at <- start - length(schema)
-      seek(con, at, rw = "read")
-      kept <- readBin(con, "raw", length(schema))
-      seek(con, at, rw = "write")
-      by_nanoarrow(list(array()))
+  # The writer of a batch of `rows` rows, its `parts`, or the nanoarrow
+  # array that `array()` makes of it. A batch of no rows has a header of
+  # another layout (flatbuffers leave out a zero): nanoarrow writes it.
+  function(rows, parts, array) {
+    own <- rows > 0 && all(lengths(parts) > 0L)
+    start <- w$end
+    if (own && is.list(w$template)) {
+      seek(con, start, rw = "write")
+      batch_message(con, w$template, parts)
+      writeBin(end_mark, con)
       w$end <- seek(con, rw = "write") - 8
-      seek(con, at, rw = "write")
-      writeBin(kept, con)
-      if (own && is.null(w$template)) {
-        w$template <- batch_template(con, start, parts)
-        keep_template(key, schema, w$template)
-      }
+      return(invisible())
     }
-  )
+    at <- start - length(schema)
+    seek(con, at, rw = "read")
+    kept <- readBin(con, "raw", length(schema))
+    seek(con, at, rw = "write")
+    by_nanoarrow(list(array()))
+    w$end <- seek(con, rw = "write") - 8
+    seek(con, at, rw = "write")
+    writeBin(kept, con)
+    if (own && is.null(w$template)) {
+      w$template <- batch_template(con, start, parts)
+      keep_template(key, schema, w$template)
+    }
+  }
 }
 
 # The reading options that give a batch's answers and its status codes in
@@ -343,18 +341,15 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# A batch's message written without nanoarrow's writer, as that writer
-# writes it. nanoarrow hands each message it writes to R in a vector of 16 MB
-# of its own, and the collections of R's heap that those vectors bring cost
-# more than the writing of the batch itself; the package writes the
-# message's bytes straight from the batch's R vectors instead. The header of
-# a record batch (a flatbuffer) has one layout for every batch of a schema
-# that has rows: its numbers (the rows, each column's length and nulls, each
-# buffer's place and size, the body's size) are slots of 8 bytes in it, and
-# only they change. So the header that nanoarrow wrote for the first batch is
-# the template of the others, once the header and the body that the package
-# makes of that batch are byte for byte what nanoarrow wrote
-# (batch_template()); the body is the buffers in order, each padded with
+# A batch's message written without nanoarrow's writer (why: the help's
+# Speed section), as that writer writes it, straight from the batch's R
+# vectors. The header of a record batch (a flatbuffer) has one layout for
+# every batch of a schema that has rows: its numbers (the rows, each
+# column's length and nulls, each buffer's place and size, the body's size)
+# are slots of 8 bytes in it, and only they change. So the header that
+# nanoarrow wrote for the first batch is the template of the others, once
+# the package makes that batch's message byte for byte as nanoarrow wrote
+# it (batch_template()); the body is the buffers in order, each padded with
 # zeros to 8 bytes.
 
 # What identifies a schema's bytes: its formats, names, flags and metadata,
@@ -413,17 +408,11 @@ array_parts <- function(array) {
 # Whether an array is unsliced, of no children nor dictionary, with its
 # nulls counted, and with a validity buffer only when it has nulls.
 plain_array <- function(array) {
-  if (!flat_array(array)) {
-    return(FALSE)
-  }
-  validity <- array$buffers[[1L]]
-  nulls <- array$null_count
-  nulls > 0 || (nulls == 0 && (is.null(validity) || validity$size_bytes == 0))
-}
-
-flat_array <- function(array) {
-  identical(array$offset, 0L) && length(array$buffers) >= 2L &&
+  flat <- identical(array$offset, 0L) && length(array$buffers) >= 2L &&
     length(array$children) == 0L && is.null(array$dictionary)
+  validity <- array$buffers[[1L]]
+  flat && (array$null_count > 0 ||
+             (array$null_count == 0 && (is.null(validity) || validity$size_bytes == 0)))
 }
 
 # The first `size` bytes of a buffer as a raw vector; NULL when it has fewer.
@@ -549,21 +538,19 @@ batch_message <- function(con, template, parts) {
 # else FALSE (nanoarrow writes every batch of the file).
 batch_template <- function(con, start, parts) {
   seek(con, start, rw = "read")
-  prefix <- readBin(con, "raw", 8L)
-  size <- le32(4L, prefix)
+  size <- le32(4L, readBin(con, "raw", 8L))
   header <- readBin(con, "raw", size)
   template <- if (length(header) == size) header_slots(header)
   made <- if (!is.null(template)) message_header(template, parts)
   if (is.null(made) || !identical(made$header, header)) {
     return(FALSE)
   }
-  body <- readBin(con, "raw", le64_value(header, template$body))
+  seek(con, start, rw = "read")
+  written <- readBin(con, "raw", 8 + size + le64_value(header, template$body))
   mine <- rawConnection(raw(0), "wb")
   on.exit(close(mine))
   batch_message(mine, template, parts)
-  bytes <- rawConnectionValue(mine)
-  if (length(bytes) == 8 + size + length(body) &&
-        identical(bytes[(9 + size):length(bytes)], body)) template else FALSE
+  if (identical(rawConnectionValue(mine), written)) template else FALSE
 }
 
 # The number in the 8 bytes of `bytes` from `at`.
