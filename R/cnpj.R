@@ -17,7 +17,6 @@
 #'   vector (formatted or bare, numeric or alphanumeric), a factor, a
 #'   double, integer or [bit64::integer64] vector, or Arrow data (see
 #'   [quintarel-arrow]).
-#' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
 #'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the

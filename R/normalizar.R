@@ -120,11 +120,7 @@ ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
 #' @return A character vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute; for Arrow input, Arrow text (see [quintarel-arrow]),
 #'   null where the vector has `NA`. `NA` where [doc_normalizar()] gives `NA`: a missing
-#'   value, or one that cannot be the kind (more digits than the kind's size, a
-#'   letter outside a CNPJ or in its check digits, a character outside ASCII
-#'   that is no separator, a mask character, no value at all or, read
-#'   strictly, fewer digits than the kind's size, a negative, fractional or
-#'   infinite number).
+#'   value, or one that cannot be the kind (see its Value).
 #' @seealso `r conventions_help`
 #' @examples
 #' doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
@@ -296,7 +292,6 @@ ie_completed <- function(x, uf, call, coluna) {
 #'   [bit64::integer64] vector, or Arrow data (see [quintarel-arrow]).
 #' @param tipo Kind of document: `"cpf"`, `"pis"` (or its names `"nis"`,
 #'   `"nit"`, `"pasep"`), `"cei"` or `"cns"`, in any case.
-#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   published mask of each value; for Arrow input, Arrow text (see
 #'   [quintarel-arrow]), null where the vector has `NA`. `NA` for a missing value, for a full value
@@ -517,10 +512,9 @@ batch_column_name <- function(schema) {
   if (!identical(schema$format, "+s") || length(schema$children) != 1L) {
     return(NULL)
   }
-  schema$children[[1L]]$name %||% ""
+  name <- schema$children[[1L]]$name
+  if (is.null(name)) "" else name
 }
-
-`%||%` <- function(a, b) if (is.null(a)) b else a
 
 # A record batch of the one column `array`, named `name`.
 one_column_batch <- function(array, name) {

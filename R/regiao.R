@@ -31,7 +31,6 @@
 #'   vector, or Arrow data (see [quintarel-arrow]), read by the routines
 #'   without R strings, so that an Arrow text and the R text of the same
 #'   bytes get the same region.
-#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   region's state abbreviations in alphabetical order, separated by `/`,
 #'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is

@@ -54,11 +54,7 @@ like a real document.}
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
-value, or one that cannot be the kind (more digits than the kind's size, a
-letter outside a CNPJ or in its check digits, a character outside ASCII
-that is no separator, a mask character, no value at all or, read
-strictly, fewer digits than the kind's size, a negative, fractional or
-infinite number).
+value, or one that cannot be the kind (see its Value).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and

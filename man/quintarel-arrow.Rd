@@ -68,13 +68,11 @@ sound one: such an array is trusted, as every Arrow consumer trusts it.
 
 \section{Text answers as Arrow}{
 
-Making R strings of document texts is what costs on a large register:
-R's global string cache hashes document numbers badly, so a million
-formatted CPFs take from 24 to 48 seconds to become R strings, and
-\code{\link[=doc_validar]{doc_validar()}} checks them in a hundredth of a second. The functions
+R's global string cache hashes document numbers badly (a million
+formatted CPFs take 24 to 48 seconds to become R strings), so the functions
 whose answers are text, \code{\link[=doc_normalizar]{doc_normalizar()}}, \code{\link[=doc_formatar]{doc_formatar()}},
 \code{\link[=doc_completar]{doc_completar()}}, \code{\link[=doc_anonimizar]{doc_anonimizar()}}, \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} and
-\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, therefore answer Arrow input with Arrow text: a
+\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, answer Arrow input with Arrow text: a
 nanoarrow string array (for \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} a struct array of its
 four columns) of the input's length, null where the same R values give
 \code{NA}, and the same values. The routines that read the values write the
