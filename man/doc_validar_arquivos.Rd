@@ -91,27 +91,21 @@ nanonext) have been loaded, R's collector runs once before forking
 session let go (those of mirai daemons that were reset) runs in a worker.
 }
 
-\section{Reading rate}{
-
-A process reads a file on one thread, at about 0.9 GB/s on the machine
-the package is measured on (R's file connection, 4,096 bytes a call, is
-most of that time), and checks it in about three times as long: spreading
-the files over processes (Workers) is what makes an audit fast, since the
-checks of a batch gain little past a few threads. A file is read batch by
-batch, which holds one batch in memory, not the file; reading it whole
-was no faster (bench/README.md).
-}
-
 \section{Beyond one machine}{
 
-Several processes, each reading its own files, audit a register faster
-than one process on the same cores. On the 15-core machine the package
-is measured on, with other work on it, 10^9 bare CPFs in 1,000 files
-took 16.8 s with the defaults, 13.7 s on 14 mirai daemons of one thread
-and 19.4 s on a PSOCK cluster of seven workers of two threads; 10^8
-formatted CPFs in 100 files took 7.2 s in one process of four threads,
-2.8 s with the defaults and 1.8 s on the daemons
-(\code{vignette("registros-grandes")} and bench/RESULTS.md hold every figure).
+A process reads a file on one thread, batch by batch (one batch in
+memory, not the file), at about 0.9 GB/s on the 15-core machine the
+package is measured on, and checks it in about three times as long; the
+checks of a batch gain little past a few threads, so several processes,
+each reading its own files, audit a register faster than one process on
+the same cores (bench/README.md has the reading's details). On that
+machine, with other work on it, 10^9 bare CPFs in 1,000 files took 16.8 s
+with the defaults, 13.7 s on 14 mirai daemons of one thread and 19.4 s on
+a PSOCK cluster of seven workers of two threads; 10^8 formatted CPFs in
+100 files took 7.2 s in one process of four threads, 2.8 s with the
+defaults and 1.8 s on the daemons (\code{vignette("registros-grandes")} and
+bench/RESULTS.md hold every figure).
+
 \code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
 package schedules nothing itself. The task sent to each worker is small,
