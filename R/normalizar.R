@@ -78,28 +78,13 @@ ie_texts <- function(x, uf, call, coluna, valid, masked = FALSE) {
 #' Write document values in the usual mask of their kind
 #'
 #' `doc_formatar()` writes every value of `x` in the mask people read and
-#' print, built on its canonical form (see [doc_normalizar()]), so a number
-#' that lost its leading zeros gets them back:
-#'
-#' | Kind | Mask |
-#' |---|---|
-#' | CPF | `000.000.000-00` |
-#' | CNPJ | `00.000.000/0000-00` (letters kept, in upper case) |
-#' | PIS | `000.00000.00-0` |
-#' | CEI | `00.000.00000/00` |
-#' | CNS | `000 0000 0000 0000` |
-#' | NIS, NIT, PASEP | as PIS |
-#' | Título | `0000 0000 0000` |
-#' | CNH, RENAVAM | `00000000000` (their issuers print the bare digits) |
-#' | Certidão | `000000 00 00 0000 0 00000 000 0000000 00` |
-#' | CNJ | `0000000-00.0000.0.00.0000` |
-#' | CAEPF | `000.000.000/000-00` |
-#' | Inscrição Estadual | the state's mask, see [quintarel-ie] |
-#' | Access key | 11 groups of four, `0000 0000 ... 0000` |
-#' | CNO | `00.000.00000/00` |
-#' | NUP | `00000.000000/0000-00` |
-#' | Municipality code | `0000000` |
-#' | Boleto | its line, with its field digits (see below) |
+#' print, the usual mask of its kind in the table of [quintarel-tipos]
+#' (`000.000.000-00` for a CPF; `00.000.000/0000-00` for a CNPJ, its letters
+#' in upper case), built on its canonical form (see [doc_normalizar()]), so
+#' a number that lost its leading zeros gets them back. CNH and RENAVAM are
+#' written in their bare digits, as their issuers print them; an Inscrição
+#' Estadual in its state's mask (see [quintarel-ie]); an access key in 11
+#' groups of four.
 #'
 #' A boleto's canonical form is its barcode, and it is written as the line
 #' typed from it, its field or block check digits computed: a bank's as
@@ -512,9 +497,10 @@ batch_column_name <- function(schema) {
   if (!identical(schema$format, "+s") || length(schema$children) != 1L) {
     return(NULL)
   }
-  name <- schema$children[[1L]]$name
-  if (is.null(name)) "" else name
+  schema$children[[1L]]$name %||% ""
 }
+
+`%||%` <- function(a, b) if (is.null(a)) b else a
 
 # A record batch of the one column `array`, named `name`.
 one_column_batch <- function(array, name) {

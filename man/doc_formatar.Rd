@@ -58,32 +58,15 @@ value, or one that cannot be the kind (see its Value).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
-print, built on its canonical form (see \code{\link[=doc_normalizar]{doc_normalizar()}}), so a number
-that lost its leading zeros gets them back:
+print, the usual mask of its kind in the table of \link{quintarel-tipos}
+(\verb{000.000.000-00} for a CPF; \verb{00.000.000/0000-00} for a CNPJ, its letters
+in upper case), built on its canonical form (see \code{\link[=doc_normalizar]{doc_normalizar()}}), so
+a number that lost its leading zeros gets them back. CNH and RENAVAM are
+written in their bare digits, as their issuers print them; an Inscrição
+Estadual in its state's mask (see \link{quintarel-ie}); an access key in 11
+groups of four.
 }
 \details{
-\tabular{ll}{
-   Kind \tab Mask \cr
-   CPF \tab \verb{000.000.000-00} \cr
-   CNPJ \tab \verb{00.000.000/0000-00} (letters kept, in upper case) \cr
-   PIS \tab \verb{000.00000.00-0} \cr
-   CEI \tab \verb{00.000.00000/00} \cr
-   CNS \tab \verb{000 0000 0000 0000} \cr
-   NIS, NIT, PASEP \tab as PIS \cr
-   Título \tab \verb{0000 0000 0000} \cr
-   CNH, RENAVAM \tab \code{00000000000} (their issuers print the bare digits) \cr
-   Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
-   CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
-   CAEPF \tab \verb{000.000.000/000-00} \cr
-   Inscrição Estadual \tab the state's mask, see \link{quintarel-ie} \cr
-   Access key \tab 11 groups of four, \verb{0000 0000 ... 0000} \cr
-   CNO \tab \verb{00.000.00000/00} \cr
-   NUP \tab \code{00000.000000/0000-00} \cr
-   Municipality code \tab \code{0000000} \cr
-   Boleto \tab its line, with its field digits (see below) \cr
-}
-
-
 A boleto's canonical form is its barcode, and it is written as the line
 typed from it, its field or block check digits computed: a bank's as
 \verb{00000.00000 00000.000000 00000.000000 0 00000000000000}, an
