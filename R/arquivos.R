@@ -11,63 +11,34 @@
 #' @section Workers:
 #' With `mapa = NULL`, a session that has set mirai daemons
 #' (`mirai::daemons()`) sends the files to them; otherwise, where R forks
-#' (Linux, macOS), [parallel::mclapply()] reads them in forked workers,
-#' each on one thread, every worker given its share of the files at once:
-#' every logical core but one, or the number given to [doc_threads()] in
-#' this session. One file, one worker, or a platform without
-#' forks (Windows) reads the files in this process, one after another, as
-#' `mapa = lapply` does. Processes, each reading its own files, audit a
-#' register faster than the threads of one process: a file is read on one
-#' thread, and the checks of a batch gain little past a few threads. A
+#' (Linux, macOS), [parallel::mclapply()] reads them in forked workers of
+#' one thread each: every logical core but one, or the number given to
+#' [doc_threads()] in this session, each given its share of the files at
+#' once, in turn (the first of fourteen workers the files 1, 15, 29...).
+#' One file, one worker, or a platform without forks (Windows) reads the
+#' files in this process, one after another, as `mapa = lapply` does. A
 #' daemon checks on its own threads: `mirai::everywhere(quintarel::doc_threads(1))`
 #' gives each one thread, as forked workers have. An interrupt stops the
 #' call and its forked workers; a worker that dies fails its files as any
-#' failed file does (see `continuar`). Before forking, once mirai's
-#' sockets (package nanonext) have been loaded, R's collector runs once in
-#' this process, so that no finalizer of a socket the session let go (those
-#' of mirai daemons that were reset) runs in a worker; a full collection
-#' takes about a tenth of a second, which a session without them is spared.
-#' The workers are given their shares of the files at once (in turn: the
-#' first worker the files 1, 15, 29... of fourteen workers); a fork for each file
-#' instead, which would balance a shared machine's load, cost more than it
-#' gained here (2.4 to 2.8 s against 1.3 to 1.5 s for 56 files on seven
-#' workers).
-#'
-#' @section Reading rate:
-#' nanoarrow reads an Arrow IPC file at about 0.9 GB/s per process on the
-#' 15-core machine the package is measured on: 20 ms for a file of a million
-#' formatted CPFs (18 MB) in the page cache, where the kernel copies the same
-#' bytes at 4 to 11 GB/s. The time is R's connection, not the decoding: R
-#' reads a file connection 4,096 bytes at a time (4,394 `read()` calls for
-#' that file), each into memory the kernel has to hand over afresh, page by
-#' page; the page faults and the clearing of those pages take about half of
-#' the time and the copy an eighth. nanoarrow decodes the batches in place,
-#' so reading the whole file at once (`readBin()`, then
-#' [nanoarrow::read_nanoarrow()] of the bytes) costs what `readBin()` costs,
-#' through the same connection: on 14 daemons and 10^9 rows it was no faster
-#' (9.2 to 13.8 s by batches, 11.4 to 14.8 s whole, in turns), and the files
-#' are read batch by batch, which holds one batch in memory, not a file. (A
-#' `fifo()` connection reads 8 KB at a time, 15 percent faster; glibc kept
-#' from handing memory back, with `MALLOC_MMAP_THRESHOLD_` and
-#' `MALLOC_TRIM_THRESHOLD_` set high in the environment of the workers,
-#' halves the reading of one process, but on 14 daemons neither was
-#' measurably faster.) The checks cost three times the reading (60 ms for
-#' that file on one thread), and a process reads on one thread: spreading
-#' the files over processes (Workers) is what makes an audit fast.
+#' failed file does (see `continuar`). Once mirai's sockets (package
+#' nanonext) have been loaded, R's collector runs once before forking
+#' (about a tenth of a second), so that no finalizer of a socket the
+#' session let go (those of mirai daemons that were reset) runs in a worker.
 #'
 #' @section Beyond one machine:
-#' Inside one process a file is read on one thread, and only the checks
-#' spread over the threads, so several processes, each reading its own
-#' files, audit a register faster than one process on the same cores. On
-#' the 15-core machine the package is measured on (bench/arquivos.R, while
-#' other work kept 7 to 11 of its cores busy), 10^9 bare CPFs in 1,000 files
-#' (15 GB in the page cache) took 16.8 s with the defaults (seven forked
-#' workers; 16.4 to 25 s), 13.7 s on 14 mirai daemons of one thread (11.4 to
-#' 17.2 s) and 19.4 s on a PSOCK cluster of seven workers of two threads;
-#' with 2 to 4 cores busy, an earlier run took 13.7, 8.0 and 11.0 s. 10^8
-#' formatted CPFs in 100 files took 7.2 s in one process of four threads,
-#' 2.8 s with the defaults and 1.8 s on the daemons (1.9, 1.6 and 2.6 s at
-#' best, with 7 to 12 cores busy with other work).
+#' A process reads a file on one thread, batch by batch (one batch in
+#' memory, not the file), at about 0.9 GB/s on the 15-core machine the
+#' package is measured on, and checks it in about three times as long; the
+#' checks of a batch gain little past a few threads, so several processes,
+#' each reading its own files, audit a register faster than one process on
+#' the same cores (bench/README.md has the reading's details). On that
+#' machine, with other work on it, 10^9 bare CPFs in 1,000 files took 16.8 s
+#' with the defaults, 13.7 s on 14 mirai daemons of one thread and 19.4 s on
+#' a PSOCK cluster of seven workers of two threads; 10^8 formatted CPFs in
+#' 100 files took 7.2 s in one process of four threads, 2.8 s with the
+#' defaults and 1.8 s on the daemons (`vignette("registros-grandes")` and
+#' bench/RESULTS.md hold every figure).
+#'
 #' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
 #' package schedules nothing itself. The task sent to each worker is small,
@@ -93,8 +64,7 @@
 #' ```
 #' As measured on 100 files of a million CPFs each: give each worker
 #' several files; keep workers times threads within the cores, and add
-#' processes before threads; send paths, never rows. Forked workers
-#' ([parallel::mclapply()]) run on one thread each.
+#' processes before threads; send paths, never rows.
 #'
 #' DuckDB reads Parquet and CSV files as Arrow streams; each worker opens
 #' its own connection:
@@ -169,8 +139,7 @@
 #'   values whose dictionary entry is null);
 #'   `segundos`, the time the file took where it was read; `falha`, `NA`, or
 #'   why the file could not be read. Counts and times are doubles.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)
@@ -200,7 +169,8 @@ doc_validar_arquivos <- function(arquivos, tipo = "cpf", coluna = NULL, ler = NU
       "quintarel_error_coluna", call
     )
   }
-  task <- audit_task(reading$kind, coluna, ler, reading$column)
+  task <- file_task("audit_file", list(kind = reading$kind, coluna = coluna, ler = ler,
+                                       uf_column = reading$column))
   rows <- run_tasks(arquivos, task, mapa, call)
   audit_table(rows, arquivos, continuar, call)
 }
@@ -332,31 +302,35 @@ check_function <- function(f, arg, call) {
   }
 }
 
-# The function sent to the workers. Its environment holds the four values
-# it needs and has the package's namespace as parent, which R serialises by
-# name: the task stays a few hundred bytes, whatever the caller's session
-# holds, and a worker loads quintarel from its own library.
-audit_task <- function(kind, coluna, ler, uf_column) {
+# The function sent to the workers: the package's function named `run`, of
+# each path and of `values`. Its environment holds them and has the
+# package's namespace as parent, which R serialises by name: the task stays
+# a few hundred bytes, whatever the caller's session holds, and a worker
+# loads quintarel from its own library.
+file_task <- function(run, values) {
   env <- new.env(parent = asNamespace("quintarel"))
-  env$kind <- kind
-  env$coluna <- coluna
-  env$ler <- ler
-  env$uf_column <- uf_column
-  f <- function(arquivo) audit_file(arquivo, kind, coluna, ler, uf_column)
+  env$run <- run
+  env$values <- values
+  f <- function(arquivo) do.call(run, c(list(arquivo), values))
   environment(f) <- env
   f
 }
 
-# The counts of one file, or the reason it could not be read: a failure is
-# returned, not raised, so that it reaches the caller with its message
-# whatever the cluster does with a worker's errors.
-audit_file <- function(arquivo, kind, coluna, ler, uf_column) {
+# The row of one file: the counts `count()` gives and the seconds they took,
+# or the reason it could not be read: a failure is returned, not raised, so
+# that it reaches the caller with its message whatever the cluster does
+# with a worker's errors.
+file_row <- function(count) {
   start <- proc.time()[["elapsed"]]
-  counts <- tryCatch(count_file(arquivo, kind, coluna, ler, uf_column), error = conditionMessage)
+  counts <- tryCatch(count(), error = conditionMessage)
   if (is.character(counts)) {
     return(failed_row(counts))
   }
   c(as.list(counts), segundos = proc.time()[["elapsed"]] - start, falha = NA_character_)
+}
+
+audit_file <- function(arquivo, kind, coluna, ler, uf_column) {
+  file_row(function() count_file(arquivo, kind, coluna, ler, uf_column))
 }
 
 failed_row <- function(reason) {
@@ -371,7 +345,11 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
   call <- sys.call()
   tally <- function(column, states = NULL) {
     v <- nanoarrow::as_nanoarrow_vctr(column)
-    erros <- if (is.null(states)) valida_ra(v, kind, TRUE)$erros else statuses_by_state(v, states)
+    # A column of states is read by the routine from its buffers (trimmed, in
+    # any case; any other value, or a null, gives the row status 3), each
+    # value by its own state's rule.
+    input <- if (is.null(states)) list(v, kind) else list(list(v, states), "ie")
+    erros <- valida_ra(input[[1L]], input[[2L]], TRUE)$erros
     missing <- missing_values(column)
     # R's collector sees the small R objects of a batch, not its buffers:
     # released now, the batch does not wait in memory for a collection.
@@ -467,24 +445,12 @@ status_counts <- function(erros) {
   c(length(erros) - sum(wrong), wrong)
 }
 
-# The status codes of the values `v` under each row's state, `states` an
-# Arrow array of state abbreviations (trimmed, any case; any other value,
-# or a null, gives the row no state: status 3): one pass of the routine,
-# which reads the states from their buffers, each value by its own state's
-# rule. No value or state becomes an R string.
-statuses_by_state <- function(v, states) {
-  valida_ra(list(v, states), "ie", TRUE)$erros
-}
-
 # The batches of a stream of record batches, `tally` applied to the column
 # `coluna` and the column of states `uf_column` of each, as read_batches()
 # does with one column.
 read_with_states <- function(stream, call, coluna, uf_column, tally) {
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
-  failed <- function(e) {
-    stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-  }
-  schema <- tryCatch(stream$get_schema(), error = failed)
+  schema <- tryCatch(stream$get_schema(), error = stream_failed)
   names <- vapply(schema$children, function(s) if (is.null(s$name)) "" else s$name, "")
   if (!identical(schema$format, "+s") || !uf_column %in% names) {
     shown <- paste0('"', utils::head(names, 20L), '"', collapse = ", ")
@@ -505,11 +471,17 @@ read_with_states <- function(stream, call, coluna, uf_column, tally) {
                        "cpf", FALSE), call)
   parts <- list()
   repeat {
-    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
+    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = stream_failed)
     if (is.null(batch)) break
     parts[[length(parts) + 1L]] <- tally(batch_column(batch, k), batch_column(batch, ku))
   }
   parts
+}
+
+# The producer's failure while a file is read: an error whose message
+# becomes the file's reason.
+stream_failed <- function(e) {
+  stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
 }
 
 # A worker's result as the row of its file; anything else (the error

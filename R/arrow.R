@@ -55,13 +55,11 @@
 #' sound one: such an array is trusted, as every Arrow consumer trusts it.
 #'
 #' @section Text answers as Arrow:
-#' Making R strings of document texts is what costs on a large register:
-#' R's global string cache hashes document numbers badly, so a million
-#' formatted CPFs take from 24 to 48 seconds to become R strings, and
-#' [doc_validar()] checks them in a hundredth of a second. The functions
+#' R's global string cache hashes document numbers badly (a million
+#' formatted CPFs take 24 to 48 seconds to become R strings), so the functions
 #' whose answers are text, [doc_normalizar()], [doc_formatar()],
 #' [doc_completar()], [doc_anonimizar()], [doc_cnpj_partes()] and
-#' [doc_cnpj_juntar()], therefore answer Arrow input with Arrow text: a
+#' [doc_cnpj_juntar()], answer Arrow input with Arrow text: a
 #' nanoarrow string array (for [doc_cnpj_partes()] a struct array of its
 #' four columns) of the input's length, null where the same R values give
 #' `NA`, and the same values. The routines that read the values write the
@@ -79,21 +77,15 @@
 #' each dictionary value answered once. A NUL byte in an Arrow string is
 #' punctuation, as everywhere else in the reading rule.
 #'
-#' Some answers take a slower path: alphanumeric CNPJs and texts outside
-#' ASCII are read from the array's bytes, and completed (their bases with
-#' letters, and certidão and CNJ bases) as R strings, one each; an
-#' Inscrição Estadual, one mask per state, is answered through R values
-#' and written as an array, and a stream gives it an array;
-#' [doc_cnpj_juntar()] reads its parts in the routines and gives an array.
-#' [doc_integer64()] is the most compact canonical form of the numeric
-#' kinds, 8 bytes a value.
+#' An Inscrição Estadual read by a column of states, and
+#' [doc_cnpj_juntar()], give an array for a stream too. [doc_integer64()]
+#' is the most compact canonical form of the numeric kinds, 8 bytes a value.
 #'
 #' @section Registers split into files:
 #' [doc_validar_arquivos()] counts the valid, invalid, rejected and missing
 #' values of each of many files, here or on the workers of a cluster.
 #'
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' # An Arrow IPC file written and read with nanoarrow alone: a record
 #' # batch of one column of 1000 formatted CPFs, made without R strings.
@@ -356,10 +348,11 @@ unwrapped <- function(v) {
       identical(schema$children[[1L]]$format, "+s") || !is_whole(v)) {
     return(v)
   }
-  columns <- lapply(attr(v, "chunks", exact = TRUE), column_of)
-  if (any(vapply(columns, is.null, NA))) {
+  chunks <- attr(v, "chunks", exact = TRUE)
+  if (any(vapply(chunks, function(batch) batch$null_count != 0L, NA))) {
     return(v)
   }
+  columns <- lapply(chunks, batch_column, k = 1L)
   stream <- nanoarrow::basic_array_stream(columns, schema = schema$children[[1L]],
                                           validate = FALSE)
   nanoarrow::as_nanoarrow_vctr(stream)
@@ -369,21 +362,6 @@ unwrapped <- function(v) {
 is_whole <- function(v) {
   total <- sum(vapply(attr(v, "chunks", exact = TRUE), function(a) as.double(a$length), 0))
   length(v) == total && (total == 0 || unclass(v)[1L] == 1L)
-}
-
-# The column of a record batch of one column, sliced as the batch is; NULL
-# for a batch with nulls of its own, unless `nulls` says they are dealt with.
-column_of <- function(batch, nulls = FALSE) {
-  if (batch$null_count != 0L && !nulls) {
-    return(NULL)
-  }
-  column <- batch$children[[1L]]
-  if (batch$offset != 0L || column$length != batch$length) {
-    column <- nanoarrow::nanoarrow_array_modify(
-      column, list(offset = column$offset + batch$offset, length = batch$length)
-    )
-  }
-  column
 }
 
 # A stream can be read only once; functions that read their input more than
@@ -397,26 +375,6 @@ arrow_reusable <- function(x, call = sys.call(-1), coluna = NULL) {
   x
 }
 
-# The R vector that holds the same values, for the functions whose result
-# is made of R strings anyway. The routine checks the input first, as it
-# does before reading any value; 64-bit integers are read by it as
-# integer64, and every other type by nanoarrow, batch by batch, a record
-# batch of one column as that column.
-arrow_as_vector <- function(x, call, coluna = NULL) {
-  x <- arrow_reusable(x, call, coluna)
-  arrow_call(valida_ra(x, c("cpf", "layout"), FALSE), call)
-  schema <- nanoarrow::infer_nanoarrow_schema(x)
-  column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema
-  if (is.null(column$dictionary) && column$format %in% c("l", "L")) {
-    return(converter_ra_(x))
-  }
-  chunks <- if (inherits(x, "nanoarrow_vctr")) attr(x, "chunks", exact = TRUE) else list(x)
-  out <- do.call(c, lapply(chunks, chunk_values, call = call))
-  if (is.null(out)) out <- character(0)
-  if (inherits(x, "nanoarrow_vctr")) out <- out[unclass(x)]
-  out
-}
-
 # Arrow input of text (or of missing values only) as it is, its layout
 # checked; NULL for Arrow numbers. A record batch of one column is that
 # column.
@@ -426,45 +384,6 @@ arrow_texts_only <- function(x, call) {
   column <- if (identical(schema$format, "+s")) schema$children[[1L]] else schema
   if (!is.null(column$dictionary)) column <- column$dictionary
   if (column$format %in% c("u", "U", "vu", "n")) x
-}
-
-# The values of one array as an R vector; a record batch gives its column,
-# missing where the batch itself has a null.
-chunk_values <- function(array, call) {
-  missing <- NULL
-  if (identical(nanoarrow::infer_nanoarrow_schema(array)$format, "+s")) {
-    if (array$null_count != 0L) {
-      bits <- nanoarrow::convert_buffer(array$buffers[[1L]])
-      missing <- !bits[array$offset + seq_len(array$length)]
-    }
-    array <- column_of(array, nulls = TRUE)
-  }
-  out <- arrow_call(r_values(array), call, "quintarel_error_arrow_invalid")
-  if (is.factor(out)) out <- as.character(out)
-  if (!is.null(missing)) out[missing] <- NA
-  out
-}
-
-# The values of a plain or dictionary array as R values. A text is the
-# routines' own writing of the values it reads as (writer.h, "values"), so
-# that the R value reads as the routines read the array: a NUL byte, which
-# an R string cannot hold, is punctuation, and a text outside ASCII is
-# judged by them. A dictionary's values are made once, and its indices
-# take their value.
-r_values <- function(array) {
-  schema <- nanoarrow::infer_nanoarrow_schema(array)
-  if (!is.null(schema$dictionary)) {
-    values <- r_values(array$dictionary)
-    if (is.factor(values)) values <- as.character(values)
-    index <- nanoarrow::convert_array(nanoarrow::nanoarrow_array_modify(
-      array, list(dictionary = NULL), validate = FALSE
-    ), integer())
-    return(values[index + 1L])
-  }
-  if (schema$format %in% c("u", "U", "vu")) {
-    return(block_strings(valida_ra(array, c("cpf", "values"), FALSE)))
-  }
-  nanoarrow::convert_array(array)
 }
 
 # Runs a routine on Arrow input; its refusals of the input become the

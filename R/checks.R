@@ -248,10 +248,3 @@ names_in <- function(x, pattern, table, fold) {
   ok[ok] <- fold(x[ok]) %in% table
   ok
 }
-
-# The values of `x` as an R vector the routines read, for functions whose
-# results are R strings anyway: Arrow input is converted once, here.
-values_of <- function(x, call) {
-  if (is_arrow(x)) x <- arrow_as_vector(x, call)
-  check_x(x, call)
-}

@@ -10,23 +10,13 @@
 #' `doc_cnpj_juntar(doc_cnpj_partes(x))` gives the canonical form of every
 #' valid CNPJ of `x`.
 #'
-#' The native routines read every value and write every answer, in one
-#' pass on the threads of [doc_threads()], whatever the input form and the
-#' session's locale: an R text and the Arrow text of the same bytes get the
-#' same answer. On Arrow input the answer is Arrow text, written without R
-#' strings (see [quintarel-arrow]): a few hundredths of a second for a
-#' million formatted CPFs, a few times what [doc_validar()] takes. For R
-#' input the answer is made into a plain character vector by nanoarrow's
-#' conversion; making R strings is then most of the time, on a large
-#' register seconds for a million values. [doc_integer64()] is the compact
-#' canonical form of the numeric kinds.
+#' `r text_answers_help`
 #'
 #' @inheritParams doc_validar
 #' @param x CNPJ values in any form [doc_validar()] reads: a character
 #'   vector (formatted or bare, numeric or alphanumeric), a factor, a
 #'   double, integer or [bit64::integer64] vector, or Arrow data (see
 #'   [quintarel-arrow]).
-#' @inheritParams doc_validar
 #' @return A data frame with `length(x)` rows, in the order of `x` and
 #'   numbered from 1 (`names(x)` are not kept), and four columns: `basico`,
 #'   the first 8 positions, as text; `ordem`, the next 4, as text; `dv`, the
@@ -34,8 +24,7 @@
 #'   `"0001"`. Every column of a row is `NA` when the value is missing or not
 #'   a valid CNPJ. For Arrow input, a struct array of the same four columns,
 #'   Arrow text and a boolean, without R strings (see [quintarel-arrow]).
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 #' doc_cnpj_partes(191)
@@ -92,8 +81,7 @@ partes_frame <- function(b) {
 #'   part is Arrow data, an Arrow string array of the same values. `NA` where a part is missing
 #'   or longer than its size, where the check digits given disagree, and
 #'   where the parts make no valid CNPJ (all its digits equal).
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_cnpj_juntar("11222333", "0001")
 #' doc_cnpj_juntar(c(11222333, 191), 1, dv = c(81, 91))

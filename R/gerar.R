@@ -56,8 +56,7 @@
 #'   TRUE`, an Arrow string array of them), without names and never `NA`:
 #'   bare text of exactly the kind's size, or the mask of the kind when
 #'   `formatado = TRUE`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' set.seed(1)
 #' doc_gerar(3)
@@ -89,7 +88,7 @@ doc_gerar <- function(n, tipo = "cpf", formatado = FALSE, alfanumerico = FALSE,
     )
   }
   # The kinds drawn field by field: an IE for its state, and the fiscal keys
-  # (R/chave.R, R/boleto.R).
+  # (R/chaves.R).
   if (kind_draw[[tipo]] %in% c("ie", "chave", "municipio", "boleto")) {
     return(draw_fiscal(n, tipo, uf, alfanumerico, formatado, arrow, sys.call()))
   }
@@ -143,8 +142,7 @@ draw_base <- function(n, tipo) {
 }
 
 draw_digits <- function(n, width) {
-  drawn <- matrix(as.character(sample.int(10L, n * width, replace = TRUE) - 1L), nrow = n)
-  do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+  rows_text(matrix(as.character(sample.int(10L, n * width, replace = TRUE) - 1L), nrow = n))
 }
 
 # Título bases: an 8-digit sequence and the code of `uf`, or of any state
@@ -168,9 +166,7 @@ draw_region <- function(digit) {
 
 draw_alphanumeric <- function(n, tipo) {
   width <- kind_base_size[[tipo]]
-  symbols <- c(0:9, LETTERS)
-  drawn <- matrix(symbols[sample.int(36L, n * width, replace = TRUE)], nrow = n)
-  do.call(paste0, lapply(seq_len(width), function(j) drawn[, j]))
+  rows_text(matrix(c(0:9, LETTERS)[sample.int(36L, n * width, replace = TRUE)], nrow = n))
 }
 
 # How a base of a kind that names a state is drawn for the state `uf`.

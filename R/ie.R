@@ -97,8 +97,7 @@
 #' digit is not checked (TO's positions 3 and 4, SP produtor rural's last
 #' three, RO's old municipality) or, in RR, where the sum is taken mod 9.
 #'
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_validar(c("110.042.490.114", "P-01100424.3/002", "062.307.904/0081"), "ie",
 #'             uf = c("SP", "sp", "MG"))
@@ -110,19 +109,16 @@
 #' @concept validate
 NULL
 
-# Inscrição Estadual: one rule per state, one native kind name per state
-# ("ie_sp"). The routines read a state column themselves, the values and
-# the states together as list(values, states) under the kind name "ie",
-# each value by its own state's rule in one pass: the validation, the text
-# answers and the completion alike. The states' facts, `ie_states`, are
-# generated with the other kinds' facts from the states' table in tools/.
+# Inscrição Estadual: one native kind name per state ("ie_sp"); a state
+# column is read by the routines themselves, the values and the states
+# together as list(values, states) under the kind name "ie", each value by
+# its own state's rule in one pass. `ie_states` is in R/kinds-table.R.
 
 # Each element's state, as its row of `ie_states`, from `uf`: one state for
 # all, or one per element. A single unknown state is an error, and so is a
 # `uf` of another length; in a vector, an element whose state is unknown or
-# missing is no document, and one warning (unless `warn` is FALSE, for a
-# function that reads `uf` twice) says how many there are.
-check_ie_uf <- function(uf, n, call, warn = TRUE) {
+# missing is no document, and one warning says how many there are.
+check_ie_uf <- function(uf, n, call) {
   if ((is.character(uf) || is.factor(uf)) && !length(uf) %in% c(1L, n)) {
     quintarel_abort(
       gettextf(
@@ -141,7 +137,7 @@ check_ie_uf <- function(uf, n, call, warn = TRUE) {
       "quintarel_error_uf", call
     )
   }
-  if (warn && anyNA(code)) warn_unknown_states(uf, which(is.na(code)), call)
+  if (anyNA(code)) warn_unknown_states(uf, which(is.na(code)), call)
   code
 }
 

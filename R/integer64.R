@@ -33,8 +33,7 @@
 #'   [doc_validar()]). Numbers are always converted.
 #' @return An `integer64` vector of `length(x)` that keeps `names(x)` and no
 #'   other attribute. Missing values give `NA`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_integer64(c("123.456.789-09", "12.345.678/0001-95", "", NA))
 #' doc_integer64(12345678909)

@@ -132,8 +132,7 @@
 #'
 #' @name quintarel-tipos
 #' @aliases tipos
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @concept validate
 NULL
 
@@ -145,7 +144,7 @@ NULL
 # "number" a uniform whole number, "cns" a definitive CNS (first digit 1 or
 # 2), "titulo" a sequence and a state code, "digits" a text digit by digit
 # (bases too long for an exact double), "ie" with its state's prefix;
-# "chave", "municipio" and "boleto" by their fields (R/chave.R, R/boleto.R).
+# "chave", "municipio" and "boleto" by their fields (R/chaves.R).
 # `published`: the kind has a mask the government publishes it in.
 kind_table <- data.frame(
   kind_rows[c("name", "size", "base", "mask", "letters", "personal")],

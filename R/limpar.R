@@ -30,14 +30,10 @@
 #' from their R vectors, the header of each made from the one nanoarrow
 #' wrote (only its numbers change), after checking that it makes that first
 #' batch byte for byte as nanoarrow did; a column of a layout it does not
-#' write (nested, sliced, a dictionary) leaves its batch to nanoarrow. On
-#' the 15-core machine the package is measured on, cleaning 10^8 formatted
-#' CPFs in 100 files (bench/arquivos.R) took 4.3 to 4.7 s with the defaults
-#' and 3.3 to 4.5 s on 14 mirai daemons of one thread, 1.6 and 2.0 times
-#' their audit in the same run, while other work kept 7 to 12 of its cores
-#' busy; in an earlier run, at 10 to 13 cores busy, 1.9 to 2.2 and 2.5 to
-#' 2.8 times. It took 3.4 to 3.8 times the audit with nanoarrow's writer and
-#' two readings of each value.
+#' write (nested, sliced, a dictionary) leaves its batch to nanoarrow.
+#' Cleaning a register so takes about twice its audit, where nanoarrow's
+#' writer and two readings of each value took 3.4 to 3.8 times
+#' (`vignette("registros-grandes")` and bench/RESULTS.md hold the figures).
 #'
 #' @section Parquet and CSV:
 #' DuckDB writes what this function wrote in any of its formats, file by
@@ -62,8 +58,7 @@
 #'   name fails.
 #' @return The table of [doc_validar_arquivos()], one row per input file;
 #'   `arquivo` is the input's path. The files written are in `destino`.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' dir <- tempfile()
 #' dir.create(dir)
@@ -97,23 +92,12 @@ doc_limpar_arquivos <- function(arquivos, destino, tipo = "cpf", coluna = NULL,
   }
   saidas <- output_paths(arquivos, destino, call)
   state <- if (kind_state[[tipo]]) toupper(trimws(uf)) else NULL
-  task <- clean_task(structure(as.list(saidas), names = arquivos), tipo, reading$kind, state,
-                     coluna, formatado, erros, ler)
+  task <- file_task("clean_file", list(
+    saidas = structure(as.list(saidas), names = arquivos), tipo = tipo, kind = reading$kind,
+    state = state, coluna = coluna, formatado = formatado, erros = erros, ler = ler
+  ))
   rows <- run_tasks(arquivos, task, mapa, call)
   audit_table(rows, arquivos, continuar, call)
-}
-
-# The function sent to the workers, small as audit_task()'s: the values it
-# needs in an environment whose parent is the package's namespace.
-clean_task <- function(saidas, tipo, kind, state, coluna, formatado, erros, ler) {
-  env <- new.env(parent = asNamespace("quintarel"))
-  list2env(list(saidas = saidas, tipo = tipo, kind = kind, state = state, coluna = coluna,
-                formatado = formatado, erros = erros, ler = ler), env)
-  f <- function(arquivo) {
-    clean_file(arquivo, saidas[[arquivo]], tipo, kind, state, coluna, formatado, erros, ler)
-  }
-  environment(f) <- env
-  f
 }
 
 # Where each input is written: `destino`/its name with the extension
@@ -151,23 +135,19 @@ output_paths <- function(arquivos, destino, call) {
   saidas
 }
 
-# One file cleaned into `saida`, and its counts (as audit_file() gives
-# them); a failure is returned as the file's reason, and leaves no output.
-clean_file <- function(arquivo, saida, tipo, kind, state, coluna, formatado, erros, ler) {
-  start <- proc.time()[["elapsed"]]
+# One file cleaned into its output in `saidas`, and its row (as
+# file_row() gives it): a failure leaves no output.
+clean_file <- function(arquivo, saidas, tipo, kind, state, coluna, formatado, erros, ler) {
+  saida <- saidas[[arquivo]]
   partial <- paste0(saida, ".part")
   on.exit(unlink(partial))
-  counts <- tryCatch(
-    write_clean(arquivo, partial, tipo, kind, state, coluna, formatado, erros, ler),
-    error = conditionMessage
-  )
-  if (is.character(counts)) {
-    return(failed_row(counts))
-  }
-  if (!file.rename(partial, saida)) {
-    return(failed_row(gettextf("the cleaned file could not be written to \"%s\".", saida)))
-  }
-  c(as.list(counts), segundos = proc.time()[["elapsed"]] - start, falha = NA_character_)
+  file_row(function() {
+    counts <- write_clean(arquivo, partial, tipo, kind, state, coluna, formatado, erros, ler)
+    if (!file.rename(partial, saida)) {
+      stop(gettextf("the cleaned file could not be written to \"%s\".", saida), call. = FALSE)
+    }
+    counts
+  })
 }
 
 # The batches of one file, each written as it comes: the record batch with
@@ -179,9 +159,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   call <- sys.call()
   not_ipc_as_such(arquivo, ler, {
-    schema <- tryCatch(stream$get_schema(), error = function(e) {
-      stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-    })
+    schema <- tryCatch(stream$get_schema(), error = stream_failed)
     if (!identical(schema$format, "+s")) {
       stop(gettext("the file must hold record batches, with a named column of values."),
            call. = FALSE)
@@ -204,15 +182,13 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
     writer <- clean_writer(con, out_schema)
     n <- numeric(5)
     repeat {
-      batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = function(e) {
-        stop(gettextf("The Arrow stream failed: %s", conditionMessage(e)), call. = FALSE)
-      })
+      batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = stream_failed)
       if (is.null(batch)) break
       made <- clean_batch(batch, k, reading, kind, tipo, state, formatado)
       n <- n + made$counts
-      writer$batch(batch$length, made$parts, function() {
+      writer(batch$length, made$parts, function() {
         columns <- made$columns
-        if (!is.null(made$answer)) columns[[k]] <- parts_array(made$answer)
+        if (!is.null(made$answer)) columns[[k]] <- block_answer(made$block)
         columns[[erros]] <- nanoarrow::as_nanoarrow_array(made$status)
         names(columns) <- names(children)
         nanoarrow::nanoarrow_array_modify(
@@ -222,7 +198,6 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       })
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    writer$finish()
     c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
       rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
   })
@@ -238,6 +213,7 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
   column <- columns[[k]]
   v <- nanoarrow::as_nanoarrow_vctr(column)
   answer <- NULL
+  b <- NULL
   if (is.null(reading)) {
     status <- valida_ra(v, kind, TRUE)$erros
     columns[[k]] <- answer_array(column, tipo, state, formatado)
@@ -256,15 +232,16 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
   parts[[length(parts) + 1L]] <- list(length = length(status), nulls = 0,
                                       buffers = list(raw(0), status))
   list(status = status, counts = c(status_counts(status), missing_values(column)),
-       columns = columns, answer = answer, parts = parts)
+       columns = columns, answer = answer, block = b, parts = parts)
 }
 
 # The writer of one cleaned file on the connection `con`, opened "w+b".
-# nanoarrow writes an Arrow IPC stream whole (schema, batches, end mark), so
-# each batch it writes is a stream of its own, laid over the end of what
-# the file holds so far so that its schema covers the last bytes there and
-# its batch follows the previous one; those bytes are then put back. The
-# file is one stream, its schema once and one end mark, and each batch goes
+# nanoarrow writes an Arrow IPC stream whole (schema, batches, end mark): it
+# first writes the stream of no batch, the schema and the end mark, and each
+# batch it writes is then a stream of its own, laid over the end of what the
+# file holds so far so that its schema covers the last bytes there and its
+# batch follows the previous one; those bytes are then put back. The file
+# is one stream, its schema once and one end mark, and each batch goes
 # straight to the file (copied out of R's buffers and cut by its indices, it
 # cost more than its writing). The package writes a batch itself (see
 # batch_message()) once a batch written by nanoarrow has shown that the
@@ -273,61 +250,50 @@ clean_batch <- function(batch, k, reading, kind, tipo, state, formatado) {
 # template kept, so that such a file is written by the package alone.
 clean_writer <- function(con, out_schema) {
   w <- new.env(parent = emptyenv())
-  # `end`, where the end mark is; `schema_length`, the bytes of the schema's
-  # message ([0xFFFFFFFF, its metadata's length, its metadata]), read from
-  # the file once nanoarrow has written it.
-  w$key <- schema_key(out_schema)
-  known <- Find(function(t) identical(t$key, w$key), the$templates)
-  if (!is.null(known)) {
-    writeBin(c(known$schema, end_mark), con)
-    w$schema_length <- length(known$schema)
-    w$end <- w$schema_length
+  key <- schema_key(out_schema)
+  known <- Find(function(t) identical(t$key, key), the$templates)
+  by_nanoarrow <- function(batches) {
+    nanoarrow::write_nanoarrow(
+      nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE), con
+    )
+  }
+  if (is.null(known)) {
+    by_nanoarrow(list())
+    seek(con, 0, rw = "read")
+    schema <- readBin(con, "raw", seek(con, rw = "write") - 8)
+  } else {
+    schema <- known$schema
+    writeBin(c(schema, end_mark), con)
     w$template <- known$template
   }
-  by_nanoarrow <- function(batches) {
-    stream <- nanoarrow::basic_array_stream(batches, schema = out_schema, validate = FALSE)
-    if (is.null(w$end)) {
-      nanoarrow::write_nanoarrow(stream, con)
-      seek(con, 0, rw = "read")
-      w$schema_length <- 8 + le32(4L, readBin(con, "raw", 8L))
-    } else {
-      at <- w$end - w$schema_length
-      seek(con, at, rw = "read")
-      kept <- readBin(con, "raw", w$schema_length)
-      seek(con, at, rw = "write")
-      nanoarrow::write_nanoarrow(stream, con)
+  # Where the end mark is.
+  w$end <- length(schema)
+  # The writer of a batch of `rows` rows, its `parts`, or the nanoarrow
+  # array that `array()` makes of it. A batch of no rows has a header of
+  # another layout (flatbuffers leave out a zero): nanoarrow writes it.
+  function(rows, parts, array) {
+    own <- rows > 0 && all(lengths(parts) > 0L)
+    start <- w$end
+    if (own && is.list(w$template)) {
+      seek(con, start, rw = "write")
+      batch_message(con, w$template, parts)
+      writeBin(end_mark, con)
+      w$end <- seek(con, rw = "write") - 8
+      return(invisible())
     }
-    last <- seek(con, rw = "write") - 8
-    if (!is.null(w$end)) {
-      seek(con, at, rw = "write")
-      writeBin(kept, con)
+    at <- start - length(schema)
+    seek(con, at, rw = "read")
+    kept <- readBin(con, "raw", length(schema))
+    seek(con, at, rw = "write")
+    by_nanoarrow(list(array()))
+    w$end <- seek(con, rw = "write") - 8
+    seek(con, at, rw = "write")
+    writeBin(kept, con)
+    if (own && is.null(w$template)) {
+      w$template <- batch_template(con, start, parts)
+      keep_template(key, schema, w$template)
     }
-    w$end <- last
   }
-  list(
-    # A batch of `rows` rows, its `parts`, or the nanoarrow array that
-    # `array()` makes of it. A batch of no rows has a header of another
-    # layout (flatbuffers leave out a zero): nanoarrow writes it.
-    batch = function(rows, parts, array) {
-      own <- rows > 0 && all(lengths(parts) > 0L)
-      if (own && is.list(w$template)) {
-        seek(con, w$end, rw = "write")
-        batch_message(con, w$template, parts)
-        writeBin(end_mark, con)
-        w$end <- seek(con, rw = "write") - 8
-        return(invisible())
-      }
-      start <- w$end
-      by_nanoarrow(list(array()))
-      if (own && is.null(w$template)) {
-        w$template <- batch_template(con, if (is.null(start)) w$schema_length else start, parts)
-        seek(con, 0, rw = "read")
-        keep_template(w$key, readBin(con, "raw", w$schema_length), w$template)
-      }
-    },
-    # A file of no batch: its schema and end mark.
-    finish = function() if (is.null(w$end)) by_nanoarrow(list())
-  )
 }
 
 # The reading options that give a batch's answers and its status codes in
@@ -345,9 +311,6 @@ clean_reading <- function(tipo, kind, state, formatado) {
 # The answers of a block of clean_reading() as a string array, as
 # answer_array() makes them.
 block_answer <- function(b) {
-  # A block read with "status" has its bytes without the matrix shape that
-  # block_array() tells the widths by.
-  if (!is.na(b$width)) dim(b$bytes) <- c(b$width, sum(b$valid))
   if (block_is_large(b)) {
     return(nanoarrow::as_nanoarrow_array(nanoarrow::convert_array(block_array(b), character())))
   }
@@ -378,18 +341,15 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# A batch's message written without nanoarrow's writer, as that writer
-# writes it. nanoarrow hands each message it writes to R in a vector of 16 MB
-# of its own, and the collections of R's heap that those vectors bring cost
-# more than the writing of the batch itself; the package writes the
-# message's bytes straight from the batch's R vectors instead. The header of
-# a record batch (a flatbuffer) has one layout for every batch of a schema
-# that has rows: its numbers (the rows, each column's length and nulls, each
-# buffer's place and size, the body's size) are slots of 8 bytes in it, and
-# only they change. So the header that nanoarrow wrote for the first batch is
-# the template of the others, once the header and the body that the package
-# makes of that batch are byte for byte what nanoarrow wrote
-# (batch_template()); the body is the buffers in order, each padded with
+# A batch's message written without nanoarrow's writer (why: the help's
+# Speed section), as that writer writes it, straight from the batch's R
+# vectors. The header of a record batch (a flatbuffer) has one layout for
+# every batch of a schema that has rows: its numbers (the rows, each
+# column's length and nulls, each buffer's place and size, the body's size)
+# are slots of 8 bytes in it, and only they change. So the header that
+# nanoarrow wrote for the first batch is the template of the others, once
+# the package makes that batch's message byte for byte as nanoarrow wrote
+# it (batch_template()); the body is the buffers in order, each padded with
 # zeros to 8 bytes.
 
 # What identifies a schema's bytes: its formats, names, flags and metadata,
@@ -416,25 +376,9 @@ end_mark <- as.raw(c(0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0))
 block_parts <- function(b) {
   n <- length(b$valid)
   answered <- sum(b$valid)
-  offsets <- if (!is.null(b$ends)) {
-    as.integer(b$ends)
-  } else if (answered == n) {
-    seq.int(0L, by = b$width, length.out = n + 1L)
-  } else {
-    as.integer(c(0, cumsum(b$valid * as.double(b$width))))
-  }
   validity <- if (answered == n) raw(0) else packBits(c(b$valid, logical(-n %% 8L)), "raw")
-  list(length = n, nulls = n - answered, buffers = list(validity, offsets, b$bytes))
-}
-
-# The string array of block_parts(), as block_array() makes it.
-parts_array <- function(parts) {
-  buffers <- lapply(parts$buffers, nanoarrow::as_nanoarrow_buffer)
-  if (length(parts$buffers[[1L]]) == 0L) buffers[1L] <- list(NULL)
-  nanoarrow::nanoarrow_array_modify(
-    nanoarrow::nanoarrow_array_init(nanoarrow::na_string()),
-    list(length = parts$length, null_count = parts$nulls, buffers = buffers), validate = FALSE
-  )
+  list(length = n, nulls = n - answered,
+       buffers = list(validity, as.integer(block_offsets(b)), b$bytes))
 }
 
 # The bytes of each element of the fixed-width formats a column of another
@@ -464,17 +408,11 @@ array_parts <- function(array) {
 # Whether an array is unsliced, of no children nor dictionary, with its
 # nulls counted, and with a validity buffer only when it has nulls.
 plain_array <- function(array) {
-  if (!flat_array(array)) {
-    return(FALSE)
-  }
-  validity <- array$buffers[[1L]]
-  nulls <- array$null_count
-  nulls > 0 || (nulls == 0 && (is.null(validity) || validity$size_bytes == 0))
-}
-
-flat_array <- function(array) {
-  identical(array$offset, 0L) && length(array$buffers) >= 2L &&
+  flat <- identical(array$offset, 0L) && length(array$buffers) >= 2L &&
     length(array$children) == 0L && is.null(array$dictionary)
+  validity <- array$buffers[[1L]]
+  flat && (array$null_count > 0 ||
+             (array$null_count == 0 && (is.null(validity) || validity$size_bytes == 0)))
 }
 
 # The first `size` bytes of a buffer as a raw vector; NULL when it has fewer.
@@ -600,21 +538,19 @@ batch_message <- function(con, template, parts) {
 # else FALSE (nanoarrow writes every batch of the file).
 batch_template <- function(con, start, parts) {
   seek(con, start, rw = "read")
-  prefix <- readBin(con, "raw", 8L)
-  size <- le32(4L, prefix)
+  size <- le32(4L, readBin(con, "raw", 8L))
   header <- readBin(con, "raw", size)
   template <- if (length(header) == size) header_slots(header)
   made <- if (!is.null(template)) message_header(template, parts)
   if (is.null(made) || !identical(made$header, header)) {
     return(FALSE)
   }
-  body <- readBin(con, "raw", le64_value(header, template$body))
+  seek(con, start, rw = "read")
+  written <- readBin(con, "raw", 8 + size + le64_value(header, template$body))
   mine <- rawConnection(raw(0), "wb")
   on.exit(close(mine))
   batch_message(mine, template, parts)
-  bytes <- rawConnectionValue(mine)
-  if (length(bytes) == 8 + size + length(body) &&
-        identical(bytes[(9 + size):length(bytes)], body)) template else FALSE
+  if (identical(rawConnectionValue(mine), written)) template else FALSE
 }
 
 # The number in the 8 bytes of `bytes` from `at`.

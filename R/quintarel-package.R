@@ -64,3 +64,10 @@
 #' @importFrom bit64 as.integer64
 #' @importFrom cli cli_progress_bar
 "_PACKAGE"
+
+# The pointer of every help page to the vignette of conventions, written
+# into each by roxygen from here.
+conventions_help <- paste(
+  '`vignette("convencoes")` (in Portuguese) for what every function gives for missing and',
+  "invalid values, the status codes and the source of each kind's rule."
+)

@@ -31,13 +31,11 @@
 #'   vector, or Arrow data (see [quintarel-arrow]), read by the routines
 #'   without R strings, so that an Arrow text and the R text of the same
 #'   bytes get the same region.
-#' @inheritParams doc_validar
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   region's state abbreviations in alphabetical order, separated by `/`,
 #'   such as `"ES/RJ"`. `NA` for a missing value and for every value that is
 #'   neither a valid CPF nor a CPF in its published mask.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_regiao_fiscal(c("111.444.777-35", "12345678909", "111.444.777-36", NA))
 #' doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
@@ -55,15 +53,11 @@ doc_regiao_fiscal <- function(x, estrito = FALSE, coluna = NULL) {
 }
 
 # The number written by the characters `at` of every answer of the block of
-# `x` for the reading options `options`, NA where there is no answer: the
-# answers are a raw matrix of one column per answer, and a digit is its
-# byte less 48.
+# `x` for the reading options `options`, NA where there is no answer.
 block_digits <- function(x, options, at, call) {
-  y <- if (is_arrow(x)) x else check_x(x, call)
-  b <- arrow_call(valida_ra(y, options, FALSE), call)
+  b <- routine_block(x, options, call)
   out <- rep(NA_integer_, length(b$valid))
-  digits <- matrix(as.integer(b$bytes[at, , drop = FALSE]) - 48L, nrow = length(at))
-  out[b$valid] <- as.integer(colSums(digits * 10L^(rev(seq_along(at)) - 1L)))
+  out[b$valid] <- as.integer(block_number(b, at))
   out
 }
 
@@ -113,8 +107,7 @@ check_uf <- function(uf, call = sys.call(-1)) {
 #' @return A character vector of `length(x)` that keeps `names(x)`: the
 #'   state's abbreviation, `"ZZ"` for abroad. `NA` for a missing value and
 #'   for every value that is not a valid título.
-#' @seealso `vignette("convencoes")` (in Portuguese) for what every function gives for
-#'   missing and invalid values, the status codes and the source of each kind's rule.
+#' @seealso `r conventions_help`
 #' @examples
 #' doc_uf_titulo(c("1023 8501 06 71", "905929810116", "102385010672", NA))
 #' doc_uf_titulo(c(mg = 4356870906))

@@ -55,7 +55,6 @@ partes <- doc_cnpj_partes(c("11.222.333/0001-81", "A1.B2C.3D4/0001-93"))
 doc_cnpj_juntar(partes)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{cnpj parts}

@@ -41,23 +41,13 @@ Letters of an alphanumeric CNPJ are kept, in upper case.
 \code{doc_cnpj_juntar(doc_cnpj_partes(x))} gives the canonical form of every
 valid CNPJ of \code{x}.
 
-The native routines read every value and write every answer, in one
-pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the
-session's locale: an R text and the Arrow text of the same bytes get the
-same answer. On Arrow input the answer is Arrow text, written without R
-strings (see \link{quintarel-arrow}): a few hundredths of a second for a
-million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R
-input the answer is made into a plain character vector by nanoarrow's
-conversion; making R strings is then most of the time, on a large
-register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+The native routines read every value and write every answer, in one pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the session's locale: an R text and the Arrow text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written without R strings (see \link{quintarel-arrow}): a few hundredths of a second for a million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R input the answer is made into a plain character vector by nanoarrow's conversion; making R strings is then most of the time, on a large register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_cnpj_partes(c("11.222.333/0001-81", "A1B2C3D4000193", "11222333000191", NA))
 doc_cnpj_partes(191)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{cnpj parts}

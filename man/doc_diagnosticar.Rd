@@ -95,7 +95,6 @@ doc_diagnosticar(c("102385010671", "102385010681", "102385010672", "102385019971
                  tipo = "titulo")
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

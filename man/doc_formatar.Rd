@@ -54,40 +54,19 @@ like a real document.}
 A character vector of \code{length(x)} that keeps \code{names(x)} and no
 other attribute; for Arrow input, Arrow text (see \link{quintarel-arrow}),
 null where the vector has \code{NA}. \code{NA} where \code{\link[=doc_normalizar]{doc_normalizar()}} gives \code{NA}: a missing
-value, or one that cannot be the kind (more digits than the kind's size, a
-letter outside a CNPJ or in its check digits, a character outside ASCII
-that is no separator, a mask character, no value at all or, read
-strictly, fewer digits than the kind's size, a negative, fractional or
-infinite number).
+value, or one that cannot be the kind (see its Value).
 }
 \description{
 \code{doc_formatar()} writes every value of \code{x} in the mask people read and
-print, built on its canonical form (see \code{\link[=doc_normalizar]{doc_normalizar()}}), so a number
-that lost its leading zeros gets them back:
+print, the usual mask of its kind in the table of \link{quintarel-tipos}
+(\verb{000.000.000-00} for a CPF; \verb{00.000.000/0000-00} for a CNPJ, its letters
+in upper case), built on its canonical form (see \code{\link[=doc_normalizar]{doc_normalizar()}}), so
+a number that lost its leading zeros gets them back. CNH and RENAVAM are
+written in their bare digits, as their issuers print them; an Inscrição
+Estadual in its state's mask (see \link{quintarel-ie}); an access key in 11
+groups of four.
 }
 \details{
-\tabular{ll}{
-   Kind \tab Mask \cr
-   CPF \tab \verb{000.000.000-00} \cr
-   CNPJ \tab \verb{00.000.000/0000-00} (letters kept, in upper case) \cr
-   PIS \tab \verb{000.00000.00-0} \cr
-   CEI \tab \verb{00.000.00000/00} \cr
-   CNS \tab \verb{000 0000 0000 0000} \cr
-   NIS, NIT, PASEP \tab as PIS \cr
-   Título \tab \verb{0000 0000 0000} \cr
-   CNH, RENAVAM \tab \code{00000000000} (their issuers print the bare digits) \cr
-   Certidão \tab \verb{000000 00 00 0000 0 00000 000 0000000 00} \cr
-   CNJ \tab \verb{0000000-00.0000.0.00.0000} \cr
-   CAEPF \tab \verb{000.000.000/000-00} \cr
-   Inscrição Estadual \tab the state's mask, see \link{quintarel-ie} \cr
-   Access key \tab 11 groups of four, \verb{0000 0000 ... 0000} \cr
-   CNO \tab \verb{00.000.00000/00} \cr
-   NUP \tab \code{00000.000000/0000-00} \cr
-   Municipality code \tab \code{0000000} \cr
-   Boleto \tab its line, with its field digits (see below) \cr
-}
-
-
 A boleto's canonical form is its barcode, and it is written as the line
 typed from it, its field or block check digits computed: a bank's as
 \verb{00000.00000 00000.000000 00000.000000 0 00000000000000}, an
@@ -99,16 +78,7 @@ other value gives \code{NA}, so that no invalid value is printed as if it were
 real (\code{doc_formatar("1122233300018", "cnpj")} would write
 \code{"01.122.233/3000-18"}).
 
-The native routines read every value and write every answer, in one
-pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the
-session's locale: an R text and the Arrow text of the same bytes get the
-same answer. On Arrow input the answer is Arrow text, written without R
-strings (see \link{quintarel-arrow}): a few hundredths of a second for a
-million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R
-input the answer is made into a plain character vector by nanoarrow's
-conversion; making R strings is then most of the time, on a large
-register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+The native routines read every value and write every answer, in one pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the session's locale: an R text and the Arrow text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written without R strings (see \link{quintarel-arrow}): a few hundredths of a second for a million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R input the answer is made into a plain character vector by nanoarrow's conversion; making R strings is then most of the time, on a large register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_formatar(c("11144477735", "1234567890", "111.444.777-36", NA))
@@ -127,7 +97,6 @@ doc_formatar(c("110042490114", "P011004243002", "0623079040081"), "ie",
              uf = c("SP", "SP", "MG"))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{format and publish}

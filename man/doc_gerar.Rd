@@ -98,7 +98,6 @@ doc_gerar(1, tipo = "cnj", formatado = TRUE)
 doc_gerar(2, tipo = "ie", uf = "SP", formatado = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{generate}

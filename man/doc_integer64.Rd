@@ -58,7 +58,6 @@ doc_integer64("12.ABC.345/01DE-35")
 doc_integer64(c("1234567890", "01234567890"), tipo = "cpf", estrito = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{convert and store}

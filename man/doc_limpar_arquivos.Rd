@@ -102,14 +102,10 @@ written a batch, the package writes the others of that schema straight
 from their R vectors, the header of each made from the one nanoarrow
 wrote (only its numbers change), after checking that it makes that first
 batch byte for byte as nanoarrow did; a column of a layout it does not
-write (nested, sliced, a dictionary) leaves its batch to nanoarrow. On
-the 15-core machine the package is measured on, cleaning 10^8 formatted
-CPFs in 100 files (bench/arquivos.R) took 4.3 to 4.7 s with the defaults
-and 3.3 to 4.5 s on 14 mirai daemons of one thread, 1.6 and 2.0 times
-their audit in the same run, while other work kept 7 to 12 of its cores
-busy; in an earlier run, at 10 to 13 cores busy, 1.9 to 2.2 and 2.5 to
-2.8 times. It took 3.4 to 3.8 times the audit with nanoarrow's writer and
-two readings of each value.
+write (nested, sliced, a dictionary) leaves its batch to nanoarrow.
+Cleaning a register so takes about twice its audit, where nanoarrow's
+writer and two readings of each value took 3.4 to 3.8 times
+(\code{vignette("registros-grandes")} and bench/RESULTS.md hold the figures).
 }
 
 \section{Parquet and CSV}{
@@ -139,7 +135,6 @@ as.data.frame(nanoarrow::read_nanoarrow(file.path(destino, "parte.arrows")))
 unlink(c(dir, destino), recursive = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

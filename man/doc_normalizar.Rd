@@ -86,16 +86,7 @@ judging values as they are written: a short text of equal values, such
 as \code{"22"}, is invalid, while its canonical form (\code{"000000000022"} for a
 CEI) has different values and may validate.
 
-The native routines read every value and write every answer, in one
-pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the
-session's locale: an R text and the Arrow text of the same bytes get the
-same answer. On Arrow input the answer is Arrow text, written without R
-strings (see \link{quintarel-arrow}): a few hundredths of a second for a
-million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R
-input the answer is made into a plain character vector by nanoarrow's
-conversion; making R strings is then most of the time, on a large
-register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact
-canonical form of the numeric kinds.
+The native routines read every value and write every answer, in one pass on the threads of \code{\link[=doc_threads]{doc_threads()}}, whatever the input form and the session's locale: an R text and the Arrow text of the same bytes get the same answer. On Arrow input the answer is Arrow text, written without R strings (see \link{quintarel-arrow}): a few hundredths of a second for a million formatted CPFs, a few times what \code{\link[=doc_validar]{doc_validar()}} takes. For R input the answer is made into a plain character vector by nanoarrow's conversion; making R strings is then most of the time, on a large register seconds for a million values. \code{\link[=doc_integer64]{doc_integer64()}} is the compact canonical form of the numeric kinds.
 }
 \examples{
 doc_normalizar(c("012.345.678-90", "1234567890", " 012 345 678 90 ", NA))
@@ -110,7 +101,6 @@ doc_normalizar(c("111.444.777-35", "111.444.777-36"), apenas_validos = TRUE)
 \seealso{
 \code{\link[=doc_formatar]{doc_formatar()}} for the usual mask of each kind.
 
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{repair}

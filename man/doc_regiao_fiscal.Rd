@@ -62,7 +62,6 @@ doc_regiao_fiscal(c(sp = 12345678810, rs = 1234567032))
 doc_regiao_fiscal(c("***.444.777-**", "###.444.777-##"))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal region}

@@ -44,24 +44,18 @@ do (below), so they gain up to the cores.
 }
 \section{Why half the cores}{
 
-The element loop has no shared state to contend for: each thread reads
-its own elements, with a document object of its own, and writes its own
-runs of 4,096 results (false sharing only where two runs meet), and the
-results are allocated once, before the loop. On the 15-core machine the
-package is measured on, while other work shared it (load average 10 to
-15), validating an Arrow array of a million CPFs gained 3.5 to 3.9 times
-on 4 threads and up to 7.7 times on 8, but on 14 only 2 to 4 times, and
-it varied from run to run by a factor of two: OpenMP ends every loop
-when its last thread is done, so a thread that the system takes off its
-core for other work holds back the whole call, and the more threads, the
-likelier that is (GNU OpenMP's idle threads also spin a while before they
-sleep, taking cores from others; \code{OMP_WAIT_POLICY=passive} made 14
-threads steady, 3.5 to 4.4 times, and fewer threads slower). Half the
-cores is where the gains were still near the count of threads, and
-leaves the other half to the rest of the machine. In a file audit the
-reading of a file is one thread's work, which threads do not shorten (a
-file of a million CPFs: 21 ms read, then about 60 ms checked on one
-thread, 17 on four); processes, each reading its own files, do.
+The element loop has no shared state to contend for (each thread reads
+its own elements and writes its own runs of results), yet on a shared
+machine more threads gain less: OpenMP ends every loop when its last
+thread is done, so a thread that the system takes off its core for other
+work holds back the whole call, and the more threads, the likelier that
+is. On the 15-core machine the package is measured on, with other work on
+it, validating a million CPFs gained 3.5 to 3.9 times on 4 threads and up
+to 7.7 times on 8, but on 14 only 2 to 4 times, varying by a factor of two
+from run to run (bench/README.md). Half the cores is where the gains were
+still near the count of threads, and leaves the other half to the rest of
+the machine. A file's reading is one thread's work, which threads do not
+shorten; processes, each reading its own files, do.
 }
 
 \examples{
@@ -71,7 +65,6 @@ doc_validar(doc_gerar(10))
 doc_threads(old)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

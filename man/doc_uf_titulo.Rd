@@ -38,7 +38,6 @@ doc_uf_titulo(c("1023 8501 06 71", "905929810116", "102385010672", NA))
 doc_uf_titulo(c(mg = 4356870906))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{fiscal region}

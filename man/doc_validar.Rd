@@ -140,7 +140,6 @@ doc_validar(c("94427648290", "944.276.482-9"), estrito = TRUE)
 \seealso{
 \code{\link[=doc_diagnosticar]{doc_diagnosticar()}} to know which check failed.
 
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

@@ -76,67 +76,36 @@ of any cluster.
 
 With \code{mapa = NULL}, a session that has set mirai daemons
 (\code{mirai::daemons()}) sends the files to them; otherwise, where R forks
-(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in forked workers,
-each on one thread, every worker given its share of the files at once:
-every logical core but one, or the number given to \code{\link[=doc_threads]{doc_threads()}} in
-this session. One file, one worker, or a platform without
-forks (Windows) reads the files in this process, one after another, as
-\code{mapa = lapply} does. Processes, each reading its own files, audit a
-register faster than the threads of one process: a file is read on one
-thread, and the checks of a batch gain little past a few threads. A
+(Linux, macOS), \code{\link[parallel:mclapply]{parallel::mclapply()}} reads them in forked workers of
+one thread each: every logical core but one, or the number given to
+\code{\link[=doc_threads]{doc_threads()}} in this session, each given its share of the files at
+once, in turn (the first of fourteen workers the files 1, 15, 29...).
+One file, one worker, or a platform without forks (Windows) reads the
+files in this process, one after another, as \code{mapa = lapply} does. A
 daemon checks on its own threads: \code{mirai::everywhere(quintarel::doc_threads(1))}
 gives each one thread, as forked workers have. An interrupt stops the
 call and its forked workers; a worker that dies fails its files as any
-failed file does (see \code{continuar}). Before forking, once mirai's
-sockets (package nanonext) have been loaded, R's collector runs once in
-this process, so that no finalizer of a socket the session let go (those
-of mirai daemons that were reset) runs in a worker; a full collection
-takes about a tenth of a second, which a session without them is spared.
-The workers are given their shares of the files at once (in turn: the
-first worker the files 1, 15, 29... of fourteen workers); a fork for each file
-instead, which would balance a shared machine's load, cost more than it
-gained here (2.4 to 2.8 s against 1.3 to 1.5 s for 56 files on seven
-workers).
-}
-
-\section{Reading rate}{
-
-nanoarrow reads an Arrow IPC file at about 0.9 GB/s per process on the
-15-core machine the package is measured on: 20 ms for a file of a million
-formatted CPFs (18 MB) in the page cache, where the kernel copies the same
-bytes at 4 to 11 GB/s. The time is R's connection, not the decoding: R
-reads a file connection 4,096 bytes at a time (4,394 \code{read()} calls for
-that file), each into memory the kernel has to hand over afresh, page by
-page; the page faults and the clearing of those pages take about half of
-the time and the copy an eighth. nanoarrow decodes the batches in place,
-so reading the whole file at once (\code{readBin()}, then
-\code{\link[nanoarrow:read_nanoarrow]{nanoarrow::read_nanoarrow()}} of the bytes) costs what \code{readBin()} costs,
-through the same connection: on 14 daemons and 10^9 rows it was no faster
-(9.2 to 13.8 s by batches, 11.4 to 14.8 s whole, in turns), and the files
-are read batch by batch, which holds one batch in memory, not a file. (A
-\code{fifo()} connection reads 8 KB at a time, 15 percent faster; glibc kept
-from handing memory back, with \code{MALLOC_MMAP_THRESHOLD_} and
-\code{MALLOC_TRIM_THRESHOLD_} set high in the environment of the workers,
-halves the reading of one process, but on 14 daemons neither was
-measurably faster.) The checks cost three times the reading (60 ms for
-that file on one thread), and a process reads on one thread: spreading
-the files over processes (Workers) is what makes an audit fast.
+failed file does (see \code{continuar}). Once mirai's sockets (package
+nanonext) have been loaded, R's collector runs once before forking
+(about a tenth of a second), so that no finalizer of a socket the
+session let go (those of mirai daemons that were reset) runs in a worker.
 }
 
 \section{Beyond one machine}{
 
-Inside one process a file is read on one thread, and only the checks
-spread over the threads, so several processes, each reading its own
-files, audit a register faster than one process on the same cores. On
-the 15-core machine the package is measured on (bench/arquivos.R, while
-other work kept 7 to 11 of its cores busy), 10^9 bare CPFs in 1,000 files
-(15 GB in the page cache) took 16.8 s with the defaults (seven forked
-workers; 16.4 to 25 s), 13.7 s on 14 mirai daemons of one thread (11.4 to
-17.2 s) and 19.4 s on a PSOCK cluster of seven workers of two threads;
-with 2 to 4 cores busy, an earlier run took 13.7, 8.0 and 11.0 s. 10^8
-formatted CPFs in 100 files took 7.2 s in one process of four threads,
-2.8 s with the defaults and 1.8 s on the daemons (1.9, 1.6 and 2.6 s at
-best, with 7 to 12 cores busy with other work).
+A process reads a file on one thread, batch by batch (one batch in
+memory, not the file), at about 0.9 GB/s on the 15-core machine the
+package is measured on, and checks it in about three times as long; the
+checks of a batch gain little past a few threads, so several processes,
+each reading its own files, audit a register faster than one process on
+the same cores (bench/README.md has the reading's details). On that
+machine, with other work on it, 10^9 bare CPFs in 1,000 files took 16.8 s
+with the defaults, 13.7 s on 14 mirai daemons of one thread and 19.4 s on
+a PSOCK cluster of seven workers of two threads; 10^8 formatted CPFs in
+100 files took 7.2 s in one process of four threads, 2.8 s with the
+defaults and 1.8 s on the daemons (\code{vignette("registros-grandes")} and
+bench/RESULTS.md hold every figure).
+
 \code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
 package schedules nothing itself. The task sent to each worker is small,
@@ -164,8 +133,7 @@ parallel::stopCluster(cl)
 
 As measured on 100 files of a million CPFs each: give each worker
 several files; keep workers times threads within the cores, and add
-processes before threads; send paths, never rows. Forked workers
-(\code{\link[parallel:mclapply]{parallel::mclapply()}}) run on one thread each.
+processes before threads; send paths, never rows.
 
 DuckDB reads Parquet and CSV files as Arrow streams; each worker opens
 its own connection:
@@ -223,7 +191,6 @@ doc_validar_arquivos(arquivos, mapa = lapply)
 unlink(dir, recursive = TRUE)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

@@ -68,13 +68,11 @@ sound one: such an array is trusted, as every Arrow consumer trusts it.
 
 \section{Text answers as Arrow}{
 
-Making R strings of document texts is what costs on a large register:
-R's global string cache hashes document numbers badly, so a million
-formatted CPFs take from 24 to 48 seconds to become R strings, and
-\code{\link[=doc_validar]{doc_validar()}} checks them in a hundredth of a second. The functions
+R's global string cache hashes document numbers badly (a million
+formatted CPFs take 24 to 48 seconds to become R strings), so the functions
 whose answers are text, \code{\link[=doc_normalizar]{doc_normalizar()}}, \code{\link[=doc_formatar]{doc_formatar()}},
 \code{\link[=doc_completar]{doc_completar()}}, \code{\link[=doc_anonimizar]{doc_anonimizar()}}, \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} and
-\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, therefore answer Arrow input with Arrow text: a
+\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, answer Arrow input with Arrow text: a
 nanoarrow string array (for \code{\link[=doc_cnpj_partes]{doc_cnpj_partes()}} a struct array of its
 four columns) of the input's length, null where the same R values give
 \code{NA}, and the same values. The routines that read the values write the
@@ -92,14 +90,9 @@ their offsets, and none of the input. A dictionary gives a plain array,
 each dictionary value answered once. A NUL byte in an Arrow string is
 punctuation, as everywhere else in the reading rule.
 
-Some answers take a slower path: alphanumeric CNPJs and texts outside
-ASCII are read from the array's bytes, and completed (their bases with
-letters, and certidão and CNJ bases) as R strings, one each; an
-Inscrição Estadual, one mask per state, is answered through R values
-and written as an array, and a stream gives it an array;
-\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}} reads its parts in the routines and gives an array.
-\code{\link[=doc_integer64]{doc_integer64()}} is the most compact canonical form of the numeric
-kinds, 8 bytes a value.
+An Inscrição Estadual read by a column of states, and
+\code{\link[=doc_cnpj_juntar]{doc_cnpj_juntar()}}, give an array for a stream too. \code{\link[=doc_integer64]{doc_integer64()}}
+is the most compact canonical form of the numeric kinds, 8 bytes a value.
 }
 
 \section{Registers split into files}{
@@ -126,7 +119,6 @@ head(doc_diagnosticar(nanoarrow::read_nanoarrow(path)))
 unlink(path)
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{large registers}

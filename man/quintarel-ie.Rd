@@ -115,7 +115,6 @@ doc_validar(c("101.62521-3", "101625219", "00000563293781"), "ie", uf = "RO")
 doc_validar(c("110042490114", "110042490114"), "ie", uf = c("SP ", " sp"))
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

@@ -142,7 +142,6 @@ Only CPF, PIS (and its other names), CEI and CNS have a mask the
 government publishes them in, for \code{\link[=doc_anonimizar]{doc_anonimizar()}}.
 }
 \seealso{
-\code{vignette("convencoes")} (in Portuguese) for what every function gives for
-missing and invalid values, the status codes and the source of each kind's rule.
+\code{vignette("convencoes")} (in Portuguese) for what every function gives for missing and invalid values, the status codes and the source of each kind's rule.
 }
 \concept{validate}

@@ -8,9 +8,8 @@
 #
 #   Rscript tools/unicode-table.R     # from the package root
 #
-# Writes src/unicode_table.h and R/sysdata.rda; both are committed. The R
-# side also gets the mask characters, read from their one table in
-# src/text.h, so that R's reading of a text refuses the same characters.
+# Writes src/unicode_table.h, which is committed. R reads no text: it has
+# no table of its own.
 
 cp <- setdiff(0x80:0x10FFFF, 0xD800:0xDFFF)
 chars <- intToUtf8(cp, multiple = TRUE)
@@ -43,10 +42,4 @@ header <- c(
 )
 writeLines(header, file.path("src", "unicode_table.h"))
 
-unicode_separators <- list(first = as.integer(first), last = as.integer(last), pcre = pcre)
-text_h <- paste(readLines(file.path("src", "text.h")), collapse = "\n")
-masks <- regmatches(text_h, regexpr("mask_characters\\[\\] = \\{[^}]*\\}", text_h))
-if (length(masks) != 1L) stop("src/text.h has no table mask_characters[]")
-mask_characters <- strtoi(regmatches(masks, gregexpr("0x[0-9A-Fa-f]+", masks))[[1]], 16L)
-save(unicode_separators, mask_characters, file = file.path("R", "sysdata.rda"), version = 2)
 cat("wrote", length(first), "ranges (PCRE2", pcre, ")\n")
