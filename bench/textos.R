@@ -71,6 +71,17 @@ measures <- list(
 # seconds to `out`.
 child <- function(dir, n, build, rounds, out, r_up_to, r_only) {
   suppressMessages(library(quintarel))
+  # R's string cache grows its table only when enough of its buckets are
+  # taken, and valid documents hash into few of them (the check digits
+  # follow the other digits): in a fresh session 1e6 valid bare CPFs take
+  # 40 s to become R strings, 1e7 hours, in either build. Random numbers,
+  # made and dropped first, grow the table as a session that has read
+  # other data would have it (see bench/large.R).
+  if (n <= r_up_to) {
+    spread <- sprintf("%09d", sample.int(1e9, 2 * n, TRUE) - 1L)
+    rm(spread)
+    invisible(gc())
+  }
   env <- new.env()
   for (name in c("cpf", "cpf_bare", "cpf_bases", "cnpj", "cnpj_bases", "alnum", "alnum_bases")) {
     stream <- nanoarrow::read_nanoarrow(file.path(dir, paste0(name, "-", n, ".arrows")))
