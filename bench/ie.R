@@ -13,7 +13,13 @@
 #
 #   Rscript bench/ie.R --old=<library with the old build> --new=<library with
 #     the new one> [--sizes=1e6,1e7] [--turns=2] [--times=5] [--budget=10]
-#     [--threads=] [--keep=<folder>] [--out=bench/RESULTS.md]
+#     [--threads=] [--cases=<regular expression>] [--keep=<folder>]
+#     [--out=bench/RESULTS.md]
+#
+# `--cases=` times only the cases whose names it matches (all by default):
+# the text answers of R strings at 1e7 take tens of seconds each, and a run
+# that looks at the validation and the Arrow answers can leave them out;
+# the ratios of the cases left out are blank.
 #
 # Each process's figures are kept as a CSV file in `--keep` (a temporary
 # folder by default), named after its build and turn. `--old-csv=` or
@@ -35,6 +41,7 @@ sizes <- numbers_option("sizes", "1e6,1e7")
 times <- as.integer(option("times", "5"))
 budget <- as.numeric(option("budget", "10"))
 threads <- option("threads", "")
+case_filter <- option("cases", "")
 
 # The text functions measured, by their names in the cases.
 text_functions <- list(
@@ -119,7 +126,7 @@ child <- function(out) {
       want[k] <- doc_validar(column[check][k], "ie", uf = s)
     }
     stopifnot(identical(doc_validar(column[check], "ie", uf = states[check]), want))
-    for (case in names(cases)) {
+    for (case in grep(case_filter, names(cases), value = TRUE)) {
       # A warm-up run, then `times` runs, or fewer once they have taken
       # `budget` seconds: the old build's Arrow cases take tens of seconds.
       t <- elapsed(cases[[case]], full = TRUE)
@@ -251,7 +258,7 @@ for (turn in seq_len(turns)) {
       c(file.path(bench_dir, "ie.R"), paste0("--child=", csv),
         paste0("--sizes=", paste(sizes, collapse = ",")), paste0("--times=", times),
         paste0("--budget=", budget),
-        paste0("--threads=", threads)),
+        paste0("--threads=", threads), shQuote(paste0("--cases=", case_filter))),
       env = paste0("R_LIBS=", libs[[build]])
     )
     if (status != 0L) stop("the ", build, " build's process failed")

@@ -181,6 +181,15 @@ void StateColumn::check_within(int64_t end) const {
 
 SEXP known_states(SEXP x, const char* kind, int setting) {
   if (!is_state_column(x, kind)) return Rf_allocVector(INTSXP, 0);
+  SEXP states = VECTOR_ELT(x, 1);
+  if (TYPEOF(states) == STRSXP) {
+    // Texts are read straight into the answer, on the threads: their codes
+    // are already 0 to 27, and a copy of a column of tens of millions would
+    // cost as much again as reading it.
+    Rcpp::Shield<SEXP> out(Rf_allocVector(INTSXP, XLENGTH(states)));
+    codes_of_texts(states, setting, INTEGER(out));
+    return out;
+  }
   StateColumn column(x, setting);
   R_xlen_t n = R_xlen_t(column.length());
   Rcpp::Shield<SEXP> out(Rf_allocVector(INTSXP, n));
