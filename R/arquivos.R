@@ -32,12 +32,12 @@
 #' checks of a batch gain little past a few threads, so several processes,
 #' each reading its own files, audit a register faster than one process on
 #' the same cores (bench/README.md has the reading's details). On that
-#' machine, with other work on it, 10^9 bare CPFs in 1,000 files took 16.8 s
-#' with the defaults, 13.7 s on 14 mirai daemons of one thread and 19.4 s on
-#' a PSOCK cluster of seven workers of two threads; 10^8 formatted CPFs in
-#' 100 files took 7.2 s in one process of four threads, 2.8 s with the
-#' defaults and 1.8 s on the daemons (`vignette("registros-grandes")` and
-#' bench/RESULTS.md hold every figure).
+#' machine, nearly quiet, 10^9 bare CPFs in 1,000 files took 6.3 s with the
+#' defaults (14 forked workers), 6.0 s on 14 mirai daemons of one thread and
+#' 7.9 s on a PSOCK cluster of seven workers of two threads; 10^8 formatted
+#' CPFs in 100 files took 3.2 s in one process of four threads, 0.89 s with
+#' the defaults and 0.70 s on the daemons (`vignette("registros-grandes")`
+#' and bench/RESULTS.md hold every figure).
 #'
 #' `mapa` is any function that applies a function to each path
 #' and returns the results as a list, in order, such as [lapply()]: the
@@ -259,7 +259,7 @@ default_mapa <- function(n) {
     # once mirai's sockets (nanonext's) may be among it: else a child's
     # first collection would run their finalizers, which stop a forked
     # process once the daemons are reset. A full collection takes a tenth of
-    # a second, a fifteenth of an audit of 10^8 values on seven workers, and
+    # a second, a ninth of an audit of 10^8 values with the defaults, and
     # a session that never loaded nanonext holds no such socket.
     if (isNamespaceLoaded("nanonext")) invisible(gc(verbose = FALSE))
     # A child that died gives NULL and mclapply() a warning; its file's row

@@ -99,12 +99,12 @@ package is measured on, and checks it in about three times as long; the
 checks of a batch gain little past a few threads, so several processes,
 each reading its own files, audit a register faster than one process on
 the same cores (bench/README.md has the reading's details). On that
-machine, with other work on it, 10^9 bare CPFs in 1,000 files took 16.8 s
-with the defaults, 13.7 s on 14 mirai daemons of one thread and 19.4 s on
-a PSOCK cluster of seven workers of two threads; 10^8 formatted CPFs in
-100 files took 7.2 s in one process of four threads, 2.8 s with the
-defaults and 1.8 s on the daemons (\code{vignette("registros-grandes")} and
-bench/RESULTS.md hold every figure).
+machine, nearly quiet, 10^9 bare CPFs in 1,000 files took 6.3 s with the
+defaults (14 forked workers), 6.0 s on 14 mirai daemons of one thread and
+7.9 s on a PSOCK cluster of seven workers of two threads; 10^8 formatted
+CPFs in 100 files took 3.2 s in one process of four threads, 0.89 s with
+the defaults and 0.70 s on the daemons (\code{vignette("registros-grandes")}
+and bench/RESULTS.md hold every figure).
 
 \code{mapa} is any function that applies a function to each path
 and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
