@@ -668,38 +668,35 @@ bool starts_with(const char* s, const char* prefix) {
 
 }  // namespace
 
+// The options that are a name alone, each setting one flag.
+struct FlagOption {
+  const char* name;
+  bool WriteOptions::*flag;
+};
+const FlagOption flag_options[] = {
+    {"canonical", &WriteOptions::canonical}, {"base", &WriteOptions::base},
+    {"valid", &WriteOptions::only_valid},    {"strict", &WriteOptions::strict},
+    {"published", &WriteOptions::published}, {"pix", &WriteOptions::pix},
+    {"values", &WriteOptions::values},       {"status", &WriteOptions::status},
+    {"formatted", &WriteOptions::formatted}, {"own-mask", &WriteOptions::own_masks},
+};
+
 WriteOptions write_options(SEXP tipo) {
   WriteOptions o;
   for (R_xlen_t k = 1; k < XLENGTH(tipo); ++k) {
     SEXP element = STRING_ELT(tipo, k);
     if (element == NA_STRING) continue;
     const char* option = R_CHAR(element);
-    if (std::strcmp(option, "canonical") == 0) {
-      o.canonical = true;
-    } else if (std::strcmp(option, "base") == 0) {
-      o.base = true;
-    } else if (std::strcmp(option, "valid") == 0) {
-      o.only_valid = true;
-    } else if (std::strcmp(option, "strict") == 0) {
-      o.strict = true;
-    } else if (std::strcmp(option, "published") == 0) {
-      o.published = true;
-    } else if (std::strcmp(option, "pix") == 0) {
-      o.pix = true;
-    } else if (std::strcmp(option, "values") == 0) {
-      o.values = true;
-    } else if (std::strcmp(option, "status") == 0) {
-      o.status = true;
-    } else if (std::strcmp(option, "formatted") == 0) {
-      o.formatted = true;
-    } else if (starts_with(option, "width=")) {
+    if (starts_with(option, "width=")) {
       unsigned long w = std::strtoul(option + 6, nullptr, 10);
       // A part is no longer than the longest kind.
       o.width = uint32_t(std::min<unsigned long>(w, digit_capacity - 1));
     } else if (starts_with(option, "mask=")) {
       add_masks(option + 5, o.masks);
-    } else if (std::strcmp(option, "own-mask") == 0) {
-      o.own_masks = true;
+    } else {
+      for (const FlagOption& f : flag_options) {
+        if (std::strcmp(option, f.name) == 0) o.*(f.flag) = true;
+      }
     }
   }
   // Only a mask that hides values can be recognised as published.
