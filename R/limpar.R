@@ -21,32 +21,10 @@
 #'
 #' @section Speed:
 #' Each value of a batch is read once, for its answer and its status code
-#' together. The batches are written as nanoarrow writes them, byte for
-#' byte, but not by its writer, except the first batch of a schema in each
-#' process: that writer hands every message to R in a vector of 16 MB of its
-#' own, and the collections of R's heap that those vectors bring cost more
-#' than the writing itself (two collections a batch). Once nanoarrow has
-#' written a batch, the package writes the others of that schema straight
-#' from their R vectors, the header of each made from the one nanoarrow
-#' wrote (only its numbers change), after checking that it makes that first
-#' batch byte for byte as nanoarrow did; a column of a layout it does not
-#' write (nested, sliced, a dictionary) leaves its batch to nanoarrow.
-#' Cleaning a register so takes about twice its audit, where nanoarrow's
-#' writer and two readings of each value took 3.4 to 3.8 times
-#' (`vignette("registros-grandes")` and bench/RESULTS.md hold the figures).
-#'
-#' @section Parquet and CSV:
-#' DuckDB writes what this function wrote in any of its formats, file by
-#' file, with the path quoted by DBI:
-#' ```
-#' con <- DBI::dbConnect(duckdb::duckdb())
-#' for (p in list.files(destino, full.names = TRUE)) {
-#'   duckdb::duckdb_register_arrow(con, "limpo", nanoarrow::read_nanoarrow(p))
-#'   DBI::dbExecute(con, paste0("COPY limpo TO ", DBI::dbQuoteString(con,
-#'     sub("arrows$", "parquet", p)), " (FORMAT parquet)"))
-#'   duckdb::duckdb_unregister_arrow(con, "limpo")
-#' }
-#' ```
+#' together, and the batches are written straight from their buffers, byte
+#' for byte as nanoarrow writes them: cleaning a register so takes about
+#' twice its audit. `vignette("registros-grandes")` has the figures, and the
+#' way to write the cleaned files as Parquet or CSV through DuckDB.
 #'
 #' @inheritParams doc_validar_arquivos
 #' @param destino The folder the cleaned files are written in, created when
@@ -171,7 +149,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       stop(gettextf("the file already has a column \"%s\" (`erros`).", erros), call. = FALSE)
     }
     arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema$children[[k]]),
-                         "cpf", FALSE), call)
+                         c("cpf", "layout"), FALSE), call)
     reading <- clean_reading(tipo, kind, state, formatado)
     children <- schema$children
     children[[k]] <- nanoarrow::na_string()
@@ -341,9 +319,10 @@ exact_nulls <- function(array) {
   nanoarrow::nanoarrow_array_modify(array, list(null_count = nulls), validate = FALSE)
 }
 
-# A batch's message written without nanoarrow's writer (why: the help's
-# Speed section), as that writer writes it, straight from the batch's R
-# vectors. The header of a record batch (a flatbuffer) has one layout for
+# A batch's message written without nanoarrow's writer, as that writer
+# writes it, straight from the batch's R vectors: that writer hands every
+# message to R in a vector of 16 MB of its own, and the collections of R's
+# heap those vectors bring (two a batch) cost more than the writing. The header of a record batch (a flatbuffer) has one layout for
 # every batch of a schema that has rows: its numbers (the rows, each
 # column's length and nulls, each buffer's place and size, the body's size)
 # are slots of 8 bytes in it, and only they change. So the header that

@@ -93,34 +93,10 @@ name. An output file of a previous run is replaced.
 \section{Speed}{
 
 Each value of a batch is read once, for its answer and its status code
-together. The batches are written as nanoarrow writes them, byte for
-byte, but not by its writer, except the first batch of a schema in each
-process: that writer hands every message to R in a vector of 16 MB of its
-own, and the collections of R's heap that those vectors bring cost more
-than the writing itself (two collections a batch). Once nanoarrow has
-written a batch, the package writes the others of that schema straight
-from their R vectors, the header of each made from the one nanoarrow
-wrote (only its numbers change), after checking that it makes that first
-batch byte for byte as nanoarrow did; a column of a layout it does not
-write (nested, sliced, a dictionary) leaves its batch to nanoarrow.
-Cleaning a register so takes about twice its audit, where nanoarrow's
-writer and two readings of each value took 3.4 to 3.8 times
-(\code{vignette("registros-grandes")} and bench/RESULTS.md hold the figures).
-}
-
-\section{Parquet and CSV}{
-
-DuckDB writes what this function wrote in any of its formats, file by
-file, with the path quoted by DBI:
-
-\if{html}{\out{<div class="sourceCode">}}\preformatted{con <- DBI::dbConnect(duckdb::duckdb())
-for (p in list.files(destino, full.names = TRUE)) \{
-  duckdb::duckdb_register_arrow(con, "limpo", nanoarrow::read_nanoarrow(p))
-  DBI::dbExecute(con, paste0("COPY limpo TO ", DBI::dbQuoteString(con,
-    sub("arrows$", "parquet", p)), " (FORMAT parquet)"))
-  duckdb::duckdb_unregister_arrow(con, "limpo")
-\}
-}\if{html}{\out{</div>}}
+together, and the batches are written straight from their buffers, byte
+for byte as nanoarrow writes them: cleaning a register so takes about
+twice its audit. \code{vignette("registros-grandes")} has the figures, and the
+way to write the cleaned files as Parquet or CSV through DuckDB.
 }
 
 \examples{

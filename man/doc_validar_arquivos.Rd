@@ -93,74 +93,28 @@ session let go (those of mirai daemons that were reset) runs in a worker.
 
 \section{Beyond one machine}{
 
-A process reads a file on one thread, batch by batch (one batch in
-memory, not the file), at about 0.9 GB/s on the 15-core machine the
-package is measured on, and checks it in about three times as long; the
-checks of a batch gain little past a few threads, so several processes,
-each reading its own files, audit a register faster than one process on
-the same cores (bench/README.md has the reading's details). On that
-machine, nearly quiet, 10^9 bare CPFs in 1,000 files took 6.3 s with the
-defaults (14 forked workers), 6.0 s on 14 mirai daemons of one thread and
-7.9 s on a PSOCK cluster of seven workers of two threads; 10^8 formatted
-CPFs in 100 files took 3.2 s in one process of four threads, 0.89 s with
-the defaults and 0.70 s on the daemons (\code{vignette("registros-grandes")}
-and bench/RESULTS.md hold every figure).
-
-\code{mapa} is any function that applies a function to each path
-and returns the results as a list, in order, such as \code{\link[=lapply]{lapply()}}: the
-package schedules nothing itself. The task sent to each worker is small,
-the paths in and the counts out, and carries nothing of the caller's
-session; every worker needs quintarel installed and loads it by itself.
-
-With mirai, daemons on this machine, then on others through
-\code{mirai::ssh_config()}, or under Slurm, SGE, PBS or LSF through
-\code{mirai::cluster_config()}, all with the same \code{mapa}:
+A process reads a file on one thread, batch by batch, and the checks of a
+batch gain little past a few threads, so several processes, each reading
+its own files, audit a register faster than one process on the same
+cores: on a machine of 15 cores, 10^9 bare CPFs in 1,000 files took about
+6 seconds with the defaults. \code{mapa} is any function that applies a
+function to each path and returns the results as a list, in order, such
+as \code{\link[=lapply]{lapply()}}: the package schedules nothing itself. The task sent to each
+worker is small, the paths in and the counts out, and carries nothing of
+the caller's session; every worker needs quintarel installed and loads it
+by itself. With mirai daemons:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{mirai::daemons(4)
 mirai::everywhere(quintarel::doc_threads(2))
-mapa <- function(x, f) mirai::mirai_map(x, f)[.stop]
-doc_validar_arquivos(arquivos, mapa = mapa)
+doc_validar_arquivos(arquivos, mapa = function(x, f) mirai::mirai_map(x, f)[.stop])
 mirai::daemons(0)
 }\if{html}{\out{</div>}}
 
-R's own sockets, with no other package:
-
-\if{html}{\out{<div class="sourceCode">}}\preformatted{cl <- parallel::makePSOCKcluster(4)
-parallel::clusterCall(cl, function() quintarel::doc_threads(2))
-doc_validar_arquivos(arquivos, mapa = function(x, f) parallel::parLapplyLB(cl, x, f))
-parallel::stopCluster(cl)
-}\if{html}{\out{</div>}}
-
-As measured on 100 files of a million CPFs each: give each worker
-several files; keep workers times threads within the cores, and add
-processes before threads; send paths, never rows.
-
-DuckDB reads Parquet and CSV files as Arrow streams; each worker opens
-its own connection:
-
-\if{html}{\out{<div class="sourceCode">}}\preformatted{mirai::everywhere(\{
-  con <- DBI::dbConnect(duckdb::duckdb())
-  # The path quoted by DBI: a name with a quote in it stays a name.
-  ler <- function(p) DBI::dbSendQueryArrow(con, paste0(
-    "SELECT cpf FROM read_parquet(", DBI::dbQuoteString(con, p), ")"))
-\})
-doc_validar_arquivos(arquivos, coluna = "cpf",
-                     ler = function(p) ler(p), mapa = mapa)
-}\if{html}{\out{</div>}}
-
-On Spark, with sparklyr, the package has to be installed on every
-executor (with \code{packages = FALSE} on Databricks, where it is installed
-on the cluster; as a bundle of packages on YARN), and \code{spark_apply()}
-runs over a Spark data frame of paths, never of rows, which would become
-R strings; \verb{columns =} gives the result's columns:
-
-\if{html}{\out{<div class="sourceCode">}}\preformatted{paths <- sparklyr::copy_to(sc, data.frame(arquivo = arquivos), repartition = 8)
-sparklyr::spark_apply(paths, function(d) \{
-  quintarel::doc_validar_arquivos(d$arquivo)[1:7]
-\}, columns = c(arquivo = "character", linhas = "double", validos = "double",
-               invalidos = "double", rejeitados = "double", ausentes = "double",
-               segundos = "double"), packages = FALSE)
-}\if{html}{\out{</div>}}
+\code{vignette("registros-grandes")} has the other recipes, each written there
+once: daemons on other machines (SSH) or as jobs (Slurm, SGE, PBS, LSF),
+R's own PSOCK clusters, Parquet and CSV read through DuckDB, Spark through
+sparklyr; and the measured figures, with the rules they give for workers
+and threads.
 }
 
 \section{Inscrição Estadual}{
