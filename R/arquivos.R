@@ -318,7 +318,7 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
     if (is.null(coluna) && identical(schema$format, "+s") && length(schema$children) == 1L) {
       coluna <- names(schema$children)[[1L]]
     }
-    read_batches(stream, call, coluna, tally)$batches
+    read_batches(stream, call, coluna, function(column, batch) tally(column))$batches
   } else {
     read_with_states(stream, call, coluna, uf_column, tally)
   })
@@ -401,8 +401,8 @@ status_counts <- function(erros) {
 }
 
 # The batches of a stream of record batches, `tally` applied to the column
-# `coluna` and the column of states `uf_column` of each, as read_batches()
-# does with one column.
+# `coluna` and the column of states `uf_column` of each, once the file is
+# known to have a column of states as text.
 read_with_states <- function(stream, call, coluna, uf_column, tally) {
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   schema <- tryCatch(stream$get_schema(), error = stream_failed)
@@ -414,23 +414,16 @@ read_with_states <- function(stream, call, coluna, uf_column, tally) {
       uf_column, if (length(names)) shown else "none"
     ), call. = FALSE)
   }
-  k <- column_index(schema, coluna, call)
   ku <- match(uf_column, names)
-  if (!(schema$children[[ku]]$format %in% c("u", "U", "vu") ||
-          (!is.null(schema$children[[ku]]$dictionary) &&
-             schema$children[[ku]]$dictionary$format %in% c("u", "U", "vu")))) {
+  states <- schema$children[[ku]]
+  if (!(states$format %in% c("u", "U", "vu") ||
+          (!is.null(states$dictionary) && states$dictionary$format %in% c("u", "U", "vu")))) {
     stop(gettextf("The column \"%s\" of `uf` must hold the states as text.", uf_column),
          call. = FALSE)
   }
-  arrow_call(valida_ra(nanoarrow::basic_array_stream(list(), schema = schema$children[[k]]),
-                       "cpf", FALSE), call)
-  parts <- list()
-  repeat {
-    batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = stream_failed)
-    if (is.null(batch)) break
-    parts[[length(parts) + 1L]] <- tally(batch_column(batch, k), batch_column(batch, ku))
-  }
-  parts
+  read_batches(stream, call, coluna, function(column, batch) {
+    tally(column, batch_column(batch, ku))
+  })$batches
 }
 
 # The producer's failure while a file is read: an error whose message

@@ -166,9 +166,10 @@ arrow_vctr <- function(x, call, coluna = NULL) {
 # end, whether it ends well or not. A failure of the producer is an error of
 # the package's class that carries the producer's message. With `coluna`,
 # each batch is that column of the record batch, and the schema its schema;
-# `each` is applied to each batch as it comes, so that a caller that keeps
-# only what `each` returns holds one batch at a time.
-read_batches <- function(stream, call, coluna = NULL, each = identity) {
+# `each` is applied to each batch as it comes (and to the whole record
+# batch), so that a caller that keeps only what `each` returns holds one
+# batch at a time.
+read_batches <- function(stream, call, coluna = NULL, each = function(b, batch) b) {
   check_released(stream, call)
   on.exit(nanoarrow::nanoarrow_pointer_release(stream))
   failed <- function(e) {
@@ -187,8 +188,8 @@ read_batches <- function(stream, call, coluna = NULL, each = identity) {
   repeat {
     batch <- tryCatch(stream$get_next(schema, validate = FALSE), error = failed)
     if (is.null(batch)) break
-    if (!is.null(k)) batch <- batch_column(batch, k)
-    batches[[length(batches) + 1L]] <- each(batch)
+    batches[[length(batches) + 1L]] <- each(if (is.null(k)) batch else batch_column(batch, k),
+                                            batch)
   }
   list(schema = column_schema, batches = batches)
 }
@@ -318,7 +319,7 @@ arrow_by_column <- function(x, coluna, routine, empty, call) {
   if (is.null(coluna) || !inherits(x, "nanoarrow_array_stream")) {
     return(arrow_call(routine(arrow_column(x, coluna, call)), call))
   }
-  parts <- read_batches(x, call, coluna, function(b) arrow_call(routine(b), call))$batches
+  parts <- read_batches(x, call, coluna, function(b, ...) arrow_call(routine(b), call))$batches
   if (length(parts) == 1L) parts[[1L]] else do.call(c, c(list(empty), parts))
 }
 

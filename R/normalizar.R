@@ -439,7 +439,7 @@ arrow_texts <- function(x, call, coluna, block, array_of = block_array,
                           if (large) nanoarrow::na_large_string() else nanoarrow::na_string()
                         }) {
   x <- arrow_input(x)
-  one <- function(a) arrow_call(block(a), call)
+  one <- function(a, ...) arrow_call(block(a), call)
   if (inherits(x, "nanoarrow_array_stream")) {
     return(stream_texts(read_batches(x, call, coluna, one), coluna, array_of, schema))
   }
