@@ -322,13 +322,14 @@ exact_nulls <- function(array) {
 # A batch's message written without nanoarrow's writer, as that writer
 # writes it, straight from the batch's R vectors: that writer hands every
 # message to R in a vector of 16 MB of its own, and the collections of R's
-# heap those vectors bring (two a batch) cost more than the writing. The header of a record batch (a flatbuffer) has one layout for
-# every batch of a schema that has rows: its numbers (the rows, each
-# column's length and nulls, each buffer's place and size, the body's size)
-# are slots of 8 bytes in it, and only they change. So the header that
-# nanoarrow wrote for the first batch is the template of the others, once
-# the package makes that batch's message byte for byte as nanoarrow wrote
-# it (batch_template()); the body is the buffers in order, each padded with
+# heap those vectors bring (two a batch) cost more than the writing. The
+# header of a record batch (a flatbuffer) has one layout for every batch of
+# a schema that has rows: its numbers (the rows, each column's length and
+# nulls, each buffer's place and size, the body's size) are slots of 8
+# bytes in it, and only they change. So the header that nanoarrow wrote for
+# the first batch is the template of the others, once the package makes
+# that batch's message byte for byte as nanoarrow wrote it
+# (batch_template()); the body is the buffers in order, each padded with
 # zeros to 8 bytes.
 
 # What identifies a schema's bytes: its formats, names, flags and metadata,

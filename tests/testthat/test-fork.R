@@ -165,8 +165,10 @@ test_that("an interrupt stops an audit or a cleaning and its forked workers", {
       "}, NA)",
       "after <- doc_validar_arquivos(paths)$validos",
       "left <- list.files(file.path(dir, 'limpo'), all.files = TRUE, no.. = TRUE)",
+      # Written whole under another name first: the test reads it once it exists.
       "saveRDS(list(outcome = outcome, seconds = seconds, workers = workers, alive = alive,",
-      "  after = after, left = left), args[1])"
+      "  after = after, left = left), paste0(args[1], '.part'))",
+      "file.rename(paste0(args[1], '.part'), args[1])"
     ), shQuote(status), wait = FALSE)
     on.exit(unlink(c(status, out)), add = TRUE)
     lines <- function() if (file.exists(status)) readLines(status, warn = FALSE) else character(0)
