@@ -225,8 +225,8 @@ ie_routine_states <- function(uf, n, call) {
     return(check_ie_uf(uf, n, call))
   }
   codes <- valida_ra(list(NULL, uf), c("ie", "states"), FALSE)
-  bad <- which(codes == 0L)
-  if (length(bad) > 0L) warn_unknown_states(uf, bad, call)
+  # min() reads the codes without making a vector of their size.
+  if (length(codes) > 0L && min(codes) == 0L) warn_unknown_states(uf, which(codes == 0L), call)
   codes
 }
 
