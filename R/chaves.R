@@ -36,19 +36,19 @@
 #' @concept fiscal keys
 #' @export
 doc_chave_partes <- function(x) {
-  b <- routine_block(x, text_reading("chave_acesso"), sys.call())
-  key <- key_fields_hold(b)
-  # The answers that are keys, and their values at a position.
-  keep <- key[b$valid]
-  at <- function(j) block_values(b, j)[keep]
+  # The routines answer the keys whose fields and check digit hold, the
+  # emitter's own check digits aside (a name of their own for that reading).
+  b <- routine_block(x, text_reading("chave_acesso_campos", valid = TRUE), sys.call())
+  key <- b$valid
+  keep <- rep(TRUE, sum(key))
+  at <- function(j) block_values(b, j)
   state <- at(1L) * 10L + at(2L)
   model <- match(at(21L) * 10L + at(22L), key_models$number)
   # The emitter: a CNPJ, or a CPF after three zeros; each checked over the
   # emitters of all keys at once.
   emitter <- block_rows(b, 7:20, keep)
   cnpj <- valida_ra(block_array(emitter), "cnpj", FALSE)[key]
-  zeros <- keep
-  zeros[keep] <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
+  zeros <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
   cpf <- valida_ra(block_array(block_rows(b, 10:20, zeros)), "cpf", FALSE)[key]
   is_cnpj <- cnpj | !zeros[keep]
   n <- length(key)
@@ -103,40 +103,6 @@ state_by_code <- local({
   out[as.integer(names(ibge_states))] <- ibge_states
   out
 })
-
-# Whether each model (a row) has each emission type from 1 to 9 (a column):
-# the types of a model stand at their own position of its `types`.
-key_emission_types <- outer(key_models$types, 1:9, function(types, e) substr(types, e, e) == e)
-
-# Whether each element of the canonical block `b` is a key: its fields and
-# check digit hold, the emitter's own check digits aside (letters only in
-# the CNPJ's root and order, a state, a month, a model and an emission type
-# of it). Read from the bytes of the answers, a position at a time.
-key_fields_hold <- function(b) {
-  ok <- b$valid
-  if (!any(ok)) {
-    return(ok)
-  }
-  v <- function(j) block_values(b, j)
-  fields <- rep(TRUE, sum(ok))
-  total <- 0
-  weights <- rev(rep_len(2:9, 43L))
-  for (j in seq_len(44L)) {
-    d <- v(j)
-    if (j < 7L || j > 18L) fields <- fields & d <= 9L
-    if (j <= 43L) total <- total + weights[[j]] * d
-  }
-  state <- v(1L) * 10L + v(2L)
-  month <- v(5L) * 10L + v(6L)
-  model <- match(v(21L) * 10L + v(22L), key_models$number)
-  emission <- v(35L)
-  fields <- fields & state %in% as.integer(names(ibge_states)) & month >= 1L & month <= 12L &
-    !is.na(model) & emission >= 1L
-  fields[fields] <- key_emission_types[cbind(model[fields], emission[fields])]
-  r <- total %% 11
-  ok[ok] <- fields & ifelse(r < 2, 0L, 11L - r) == v(44L)
-  ok
-}
 
 # `n` access keys of the state `uf` (any state when NULL): an emitter drawn
 # as a valid CNPJ (alphanumeric when `alfanumerico`; among numeric ones, one

@@ -180,6 +180,7 @@ bool ChaveAcesso::fields_hold() const {
   for (const KeyModel& m : key_models)
     if (m.code == model) known = emission >= 1 && ((m.emission_types >> emission) & 1u) != 0;
   if (!known) return false;
+  if (!emitter_checked_) return true;
   // The emitter: a CNPJ, or a CPF after three zeros.
   const int32_t* emitter = d + 6;
   return cnpj_holds(emitter) ||
