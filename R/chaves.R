@@ -87,15 +87,26 @@ ibge_states <- c(
   "42" = "SC", "43" = "RS", "50" = "MS", "51" = "MT", "52" = "GO", "53" = "DF"
 )
 
-# The access key's models and the emission types each model's manual
-# defines.
+# The access key's models and their names.
 key_models <- data.frame(
   code = c("55", "65", "57", "67", "64", "58", "63", "66", "62"),
   name = c("NF-e", "NFC-e", "CT-e", "CT-e OS", "GTV-e", "MDF-e", "BP-e", "NF3e", "NFCom"),
-  types = c("1234567 9", "1234567 9", "1 345 78", "1   5 78", "12    78", "123", "12", "12", "12"),
   stringsAsFactors = FALSE
 )
 key_models$number <- as.integer(key_models$code)
+
+# The emission types each model's manual defines, as the routines know them
+# (one vector of digits for each row of `key_models`, in order): the types
+# from 1 to 9 with which a key of the model completes, its other fields
+# held fixed.
+model_emission_types <- function() {
+  base <- function(model, type) {
+    paste0("35", "2401", "11222333000181", model, "001", "000000001", type, "00000001")
+  }
+  keys <- doc_completar(c(outer(key_models$code, 1:9, base)), "chave_acesso")
+  completes <- matrix(!is.na(keys), nrow = nrow(key_models))
+  lapply(seq_len(nrow(key_models)), function(k) as.character(which(completes[k, ])))
+}
 
 # The states' abbreviations at their IBGE codes.
 state_by_code <- local({
@@ -116,9 +127,9 @@ draw_keys <- function(n, uf, alfanumerico) {
   cpf <- !alfanumerico & stats::runif(n) < 0.1
   emitter[cpf] <- paste0("000", doc_gerar(sum(cpf), "cpf"))
   model <- sample.int(nrow(key_models), n, replace = TRUE)
-  types <- gsub(" ", "", key_models$types, fixed = TRUE)
+  types <- model_emission_types()
   emission <- vapply(model, function(k) {
-    t <- strsplit(types[[k]], "", fixed = TRUE)[[1L]]
+    t <- types[[k]]
     t[sample.int(length(t), 1L)]
   }, "")
   base <- paste0(pick(codes), sprintf("%02d%02d", pick(6:25), pick(1:12)), emitter,
