@@ -314,23 +314,6 @@ due_date <- function(factor, referencia) {
 # The texts of the rows of a matrix of characters, column by column.
 rows_text <- function(chars) do.call(paste0, lapply(seq_len(ncol(chars)), function(j) chars[, j]))
 
-# Modulo 10 of each row, weights 2, 1, 2, 1... from the right and the
-# digits of each product added.
-mod10_rows <- function(m) {
-  w <- rev(rep_len(c(2L, 1L), ncol(m)))
-  p <- m * rep(w, each = nrow(m))
-  (10L - rowSums(p %/% 10L + p %% 10L) %% 10L) %% 10L
-}
-
-# The weighted sum of each row, weights 2 to 9 from the right.
-mod11_sums <- function(m) drop(m %*% rev(rep_len(2:9, ncol(m))))
-
-# 11 minus the remainder, remainders 0 and 1 giving 0.
-std11_rows <- function(m) {
-  r <- mod11_sums(m) %% 11
-  ifelse(r < 2, 0L, 11L - r)
-}
-
 # `n` boletos, as barcodes: bank and arrecadação boletos at random, each
 # with its general check digit computed. A bank boleto has the currency 9,
 # a due-date factor from 1000 to 9999 and an amount below a million reais;
@@ -350,15 +333,15 @@ draw_boletos <- function(n) {
   m[!bank, 2L] <- segments[sample.int(8L, sum(!bank), replace = TRUE)]
   m[!bank, 3L] <- 5L + sample.int(4L, sum(!bank), replace = TRUE)
   m[!bank, 5:8] <- 0L
-  if (any(bank)) {
-    r <- mod11_sums(m[bank, -5L, drop = FALSE]) %% 11
-    m[bank, 5L] <- ifelse(r < 2, 1L, 11L - r)
-  }
-  if (any(!bank)) {
-    rest <- m[!bank, -4L, drop = FALSE]
-    m[!bank, 4L] <- ifelse(m[!bank, 3L] %in% c(6L, 7L), mod10_rows(rest), std11_rows(rest))
-  }
-  rows_text(matrix(as.character(m), nrow = n))
+  # The routines insert the general check digit where each barcode has it,
+  # the fifth of a bank's and the fourth of an arrecadação one's, into its
+  # other 43 digits: an arrecadação boleto's fifth digit moves to the fourth
+  # place, and every barcode leaves the fifth.
+  m[!bank, 4L] <- m[!bank, 5L]
+  b <- valida_ra(rows_text(matrix(as.character(m[, -5L]), nrow = n)), c("boleto_barras", "base"),
+                 FALSE)
+  generate_digit(b, "boleto_barras")
+  block_strings(b)
 }
 
 #' The type of each Pix key

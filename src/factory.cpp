@@ -30,9 +30,11 @@ const KindRow kind_rows[] = {QUINTAREL_KIND_ROWS(QUINTAREL_FACTORY_ROW)};
 // The names only the package's own R code reads with, each a rule read for
 // a purpose of that code: no user kind (R refuses every name outside the
 // kind table), and so no row of it. "chave_acesso_campos": an access key
-// whose fields hold, the emitter's own check digits aside.
+// whose fields hold, the emitter's own check digits aside; "boleto_barras":
+// a barcode completed with its general check digit.
 const KindRow native_rows[] = {
     {"chave_acesso_campos", make<ChaveAcessoCampos>},
+    {"boleto_barras", make<BoletoBarras>},
 };
 
 }  // namespace

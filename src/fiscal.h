@@ -112,4 +112,19 @@ class Boleto : public Ra {
   const int32_t* written_values() const { return digits + (size - written); }
 };
 
+// A boleto's barcode completed with its general check digit
+// ("boleto_barras", a name only the package's drawing of boletos uses: a
+// boleto has no base for users). The base is the barcode's 43 other
+// digits, and the general digit is inserted where the barcode has it, the
+// fifth of a bank boleto and the fourth of an arrecadação one.
+class BoletoBarras : public Ra {
+ public:
+  BoletoBarras() : Ra(Boleto::barcode_length) {}
+  int32_t generate_last_digit() override;
+  int32_t validate() override;
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 2; }
+  bool admissible() const override;
+};
+
 #endif  // QUINTAREL_FISCAL_H
