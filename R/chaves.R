@@ -50,7 +50,7 @@ doc_chave_partes <- function(x) {
   cnpj <- valida_ra(block_array(emitter), "cnpj", FALSE)[key]
   zeros <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
   cpf <- valida_ra(block_array(block_rows(b, 10:20, zeros)), "cpf", FALSE)[key]
-  is_cnpj <- cnpj | !zeros[keep]
+  is_cnpj <- cnpj | !zeros
   n <- length(key)
   column <- function(v, na) {
     out <- rep(na, n)
