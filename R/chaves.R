@@ -36,21 +36,21 @@
 #' @concept fiscal keys
 #' @export
 doc_chave_partes <- function(x) {
-  b <- routine_block(x, text_reading("chave_acesso"), sys.call())
-  key <- key_fields_hold(b)
-  # The answers that are keys, and their values at a position.
-  keep <- key[b$valid]
-  at <- function(j) block_values(b, j)[keep]
+  # The routines answer the keys whose fields and check digit hold, the
+  # emitter's own check digits aside (a name of their own for that reading).
+  b <- routine_block(x, text_reading("chave_acesso_campos", valid = TRUE), sys.call())
+  key <- b$valid
+  keep <- rep(TRUE, sum(key))
+  at <- function(j) block_values(b, j)
   state <- at(1L) * 10L + at(2L)
   model <- match(at(21L) * 10L + at(22L), key_models$number)
   # The emitter: a CNPJ, or a CPF after three zeros; each checked over the
   # emitters of all keys at once.
   emitter <- block_rows(b, 7:20, keep)
   cnpj <- valida_ra(block_array(emitter), "cnpj", FALSE)[key]
-  zeros <- keep
-  zeros[keep] <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
+  zeros <- at(7L) == 0L & at(8L) == 0L & at(9L) == 0L
   cpf <- valida_ra(block_array(block_rows(b, 10:20, zeros)), "cpf", FALSE)[key]
-  is_cnpj <- cnpj | !zeros[keep]
+  is_cnpj <- cnpj | !zeros
   n <- length(key)
   column <- function(v, na) {
     out <- rep(na, n)
@@ -87,15 +87,26 @@ ibge_states <- c(
   "42" = "SC", "43" = "RS", "50" = "MS", "51" = "MT", "52" = "GO", "53" = "DF"
 )
 
-# The access key's models and the emission types each model's manual
-# defines.
+# The access key's models and their names.
 key_models <- data.frame(
   code = c("55", "65", "57", "67", "64", "58", "63", "66", "62"),
   name = c("NF-e", "NFC-e", "CT-e", "CT-e OS", "GTV-e", "MDF-e", "BP-e", "NF3e", "NFCom"),
-  types = c("1234567 9", "1234567 9", "1 345 78", "1   5 78", "12    78", "123", "12", "12", "12"),
   stringsAsFactors = FALSE
 )
 key_models$number <- as.integer(key_models$code)
+
+# The emission types each model's manual defines, as the routines know them
+# (one vector of digits for each row of `key_models`, in order): the types
+# from 1 to 9 with which a key of the model completes, its other fields
+# held fixed.
+model_emission_types <- function() {
+  base <- function(model, type) {
+    paste0("35", "2401", "11222333000181", model, "001", "000000001", type, "00000001")
+  }
+  keys <- doc_completar(c(outer(key_models$code, 1:9, base)), "chave_acesso")
+  completes <- matrix(!is.na(keys), nrow = nrow(key_models))
+  lapply(seq_len(nrow(key_models)), function(k) as.character(which(completes[k, ])))
+}
 
 # The states' abbreviations at their IBGE codes.
 state_by_code <- local({
@@ -103,40 +114,6 @@ state_by_code <- local({
   out[as.integer(names(ibge_states))] <- ibge_states
   out
 })
-
-# Whether each model (a row) has each emission type from 1 to 9 (a column):
-# the types of a model stand at their own position of its `types`.
-key_emission_types <- outer(key_models$types, 1:9, function(types, e) substr(types, e, e) == e)
-
-# Whether each element of the canonical block `b` is a key: its fields and
-# check digit hold, the emitter's own check digits aside (letters only in
-# the CNPJ's root and order, a state, a month, a model and an emission type
-# of it). Read from the bytes of the answers, a position at a time.
-key_fields_hold <- function(b) {
-  ok <- b$valid
-  if (!any(ok)) {
-    return(ok)
-  }
-  v <- function(j) block_values(b, j)
-  fields <- rep(TRUE, sum(ok))
-  total <- 0
-  weights <- rev(rep_len(2:9, 43L))
-  for (j in seq_len(44L)) {
-    d <- v(j)
-    if (j < 7L || j > 18L) fields <- fields & d <= 9L
-    if (j <= 43L) total <- total + weights[[j]] * d
-  }
-  state <- v(1L) * 10L + v(2L)
-  month <- v(5L) * 10L + v(6L)
-  model <- match(v(21L) * 10L + v(22L), key_models$number)
-  emission <- v(35L)
-  fields <- fields & state %in% as.integer(names(ibge_states)) & month >= 1L & month <= 12L &
-    !is.na(model) & emission >= 1L
-  fields[fields] <- key_emission_types[cbind(model[fields], emission[fields])]
-  r <- total %% 11
-  ok[ok] <- fields & ifelse(r < 2, 0L, 11L - r) == v(44L)
-  ok
-}
 
 # `n` access keys of the state `uf` (any state when NULL): an emitter drawn
 # as a valid CNPJ (alphanumeric when `alfanumerico`; among numeric ones, one
@@ -150,9 +127,9 @@ draw_keys <- function(n, uf, alfanumerico) {
   cpf <- !alfanumerico & stats::runif(n) < 0.1
   emitter[cpf] <- paste0("000", doc_gerar(sum(cpf), "cpf"))
   model <- sample.int(nrow(key_models), n, replace = TRUE)
-  types <- gsub(" ", "", key_models$types, fixed = TRUE)
+  types <- model_emission_types()
   emission <- vapply(model, function(k) {
-    t <- strsplit(types[[k]], "", fixed = TRUE)[[1L]]
+    t <- types[[k]]
     t[sample.int(length(t), 1L)]
   }, "")
   base <- paste0(pick(codes), sprintf("%02d%02d", pick(6:25), pick(1:12)), emitter,
@@ -337,23 +314,6 @@ due_date <- function(factor, referencia) {
 # The texts of the rows of a matrix of characters, column by column.
 rows_text <- function(chars) do.call(paste0, lapply(seq_len(ncol(chars)), function(j) chars[, j]))
 
-# Modulo 10 of each row, weights 2, 1, 2, 1... from the right and the
-# digits of each product added.
-mod10_rows <- function(m) {
-  w <- rev(rep_len(c(2L, 1L), ncol(m)))
-  p <- m * rep(w, each = nrow(m))
-  (10L - rowSums(p %/% 10L + p %% 10L) %% 10L) %% 10L
-}
-
-# The weighted sum of each row, weights 2 to 9 from the right.
-mod11_sums <- function(m) drop(m %*% rev(rep_len(2:9, ncol(m))))
-
-# 11 minus the remainder, remainders 0 and 1 giving 0.
-std11_rows <- function(m) {
-  r <- mod11_sums(m) %% 11
-  ifelse(r < 2, 0L, 11L - r)
-}
-
 # `n` boletos, as barcodes: bank and arrecadação boletos at random, each
 # with its general check digit computed. A bank boleto has the currency 9,
 # a due-date factor from 1000 to 9999 and an amount below a million reais;
@@ -373,15 +333,15 @@ draw_boletos <- function(n) {
   m[!bank, 2L] <- segments[sample.int(8L, sum(!bank), replace = TRUE)]
   m[!bank, 3L] <- 5L + sample.int(4L, sum(!bank), replace = TRUE)
   m[!bank, 5:8] <- 0L
-  if (any(bank)) {
-    r <- mod11_sums(m[bank, -5L, drop = FALSE]) %% 11
-    m[bank, 5L] <- ifelse(r < 2, 1L, 11L - r)
-  }
-  if (any(!bank)) {
-    rest <- m[!bank, -4L, drop = FALSE]
-    m[!bank, 4L] <- ifelse(m[!bank, 3L] %in% c(6L, 7L), mod10_rows(rest), std11_rows(rest))
-  }
-  rows_text(matrix(as.character(m), nrow = n))
+  # The routines insert the general check digit where each barcode has it,
+  # the fifth of a bank's and the fourth of an arrecadação one's, into its
+  # other 43 digits: an arrecadação boleto's fifth digit moves to the fourth
+  # place, and every barcode leaves the fifth.
+  m[!bank, 4L] <- m[!bank, 5L]
+  b <- valida_ra(rows_text(matrix(as.character(m[, -5L]), nrow = n)), c("boleto_barras", "base"),
+                 FALSE)
+  generate_digit(b, "boleto_barras")
+  block_strings(b)
 }
 
 #' The type of each Pix key

@@ -132,6 +132,13 @@ int32_t barcode_sum(const int32_t* b, int32_t dv) {
 // modulo 10, 8 and 9 modulo 11.
 bool collection_mod10(const int32_t* b) { return b[2] == 6 || b[2] == 7; }
 
+// Whether a barcode is one: a first digit 8 marks an arrecadação boleto,
+// whose third digit must say how its digits are made.
+bool barcode_form(const int32_t* b) { return b[0] != 8 || (b[2] >= 6 && b[2] <= 9); }
+
+// Where a barcode has its general check digit.
+int32_t general_digit_at(const int32_t* b) { return b[0] == 8 ? 3 : 4; }
+
 // The general check digit of a barcode. A bank's is 11 minus the remainder,
 // and 0, 10 and 11 become 1; an arrecadação's follows its third digit.
 int32_t general_digit(const int32_t* b) {
@@ -180,6 +187,7 @@ bool ChaveAcesso::fields_hold() const {
   for (const KeyModel& m : key_models)
     if (m.code == model) known = emission >= 1 && ((m.emission_types >> emission) & 1u) != 0;
   if (!known) return false;
+  if (!emitter_checked_) return true;
   // The emitter: a CNPJ, or a CPF after three zeros.
   const int32_t* emitter = d + 6;
   return cnpj_holds(emitter) ||
@@ -237,7 +245,7 @@ bool Boleto::admissible() const {
   // opens with it.
   if (written == 47) return v[0] != 8;
   if (written == 48 && v[0] != 8) return false;
-  return v[0] != 8 || (v[2] >= 6 && v[2] <= 9);
+  return barcode_form(v);
 }
 
 int32_t Boleto::validate() {
@@ -269,8 +277,7 @@ int32_t Boleto::validate() {
   std::memcpy(digits + (size - barcode_length), b, barcode_length * sizeof(int32_t));
   count = size;
   written = barcode_length;
-  int32_t dv = b[0] == 8 ? b[3] : b[4];
-  if (status == valid && dv != general_digit(b)) status = second_check;
+  if (status == valid && b[general_digit_at(b)] != general_digit(b)) status = second_check;
   return status == valid ? 1 : 0;
 }
 
@@ -312,4 +319,22 @@ int32_t Boleto::write_formatted(char* out) const {
   *o++ = ' ';
   put(b + 5, 14);
   return int32_t(o - out);
+}
+
+bool BoletoBarras::admissible() const { return barcode_form(digits); }
+
+// The base's digits from the general digit's place on move one to the
+// right: the sum that makes the digit skips its place.
+int32_t BoletoBarras::generate_last_digit() {
+  if (!admissible()) return -1;
+  int32_t at = general_digit_at(digits);
+  std::memmove(digits + at + 1, digits + at, (size - 1 - uint32_t(at)) * sizeof(int32_t));
+  digits[at] = general_digit(digits);
+  count = size;
+  return digits[at];
+}
+
+int32_t BoletoBarras::validate() {
+  status = digits[general_digit_at(digits)] == general_digit(digits) ? valid : first_check;
+  return status == valid ? 1 : 0;
 }

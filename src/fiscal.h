@@ -22,7 +22,7 @@ bool ibge_state_code(int32_t code);
 // which enter the sum with their code minus 48, as in the CNPJ itself.
 class ChaveAcesso : public Ra {
  public:
-  ChaveAcesso() : Ra(44) {}
+  ChaveAcesso() : ChaveAcesso(true) {}
   int32_t generate_last_digit() override;
   int32_t validate() override;
   int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
@@ -33,8 +33,23 @@ class ChaveAcesso : public Ra {
   // and letters only in the CNPJ's root and order.
   bool admissible() const override { return fields_hold() && digits[43] <= 9; }
 
+ protected:
+  // `emitter_checked`: whether the emitter's own check digits are among the
+  // fields that must hold.
+  explicit ChaveAcesso(bool emitter_checked) : Ra(44), emitter_checked_(emitter_checked) {}
+
  private:
   bool fields_hold() const;
+  const bool emitter_checked_;
+};
+
+// The access key read for its fields ("chave_acesso_campos", a name the
+// package's own reading of the fields uses, no kind users give): every
+// field but the emitter's check digits must hold, so that a key whose
+// emitter fails them is still split, and said to be one with a bad emitter.
+class ChaveAcessoCampos : public ChaveAcesso {
+ public:
+  ChaveAcessoCampos() : ChaveAcesso(false) {}
 };
 
 // NUP (Número Único de Protocolo), 17 digits: the unit, a sequence, the
@@ -95,6 +110,21 @@ class Boleto : public Ra {
  private:
   // The values as written, past the zeros of the widening.
   const int32_t* written_values() const { return digits + (size - written); }
+};
+
+// A boleto's barcode completed with its general check digit
+// ("boleto_barras", a name only the package's drawing of boletos uses: a
+// boleto has no base for users). The base is the barcode's 43 other
+// digits, and the general digit is inserted where the barcode has it, the
+// fifth of a bank boleto and the fourth of an arrecadação one.
+class BoletoBarras : public Ra {
+ public:
+  BoletoBarras() : Ra(Boleto::barcode_length) {}
+  int32_t generate_last_digit() override;
+  int32_t validate() override;
+  int32_t sizeRaValidate() const override { return int32_t(size) - 1; }
+  int32_t sizeRaGenerateLastDigit() const override { return int32_t(size) - 2; }
+  bool admissible() const override;
 };
 
 #endif  // QUINTAREL_FISCAL_H
