@@ -202,13 +202,18 @@ read_with_one_kind_functions <- function() {
   }
   doc_regiao_fiscal(doc_gerar(3), estrito = TRUE)
   doc_cnpj_juntar("11222333", "0001")
+  doc_chave_partes(doc_gerar(3, "chave_acesso"))
+  doc_boleto_partes(doc_gerar(3, "boleto"))
+  doc_pix_tipo(doc_gerar(3))
 }
 
 test_that("no function passes the routines a kind name they would not know whole", {
   # The names the native factory knows; any other would be read as a CPF.
   states <- c("AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
               "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO")
-  known <- c(setdiff(reference_kinds$name, "ie"), paste0("ie_", tolower(states)))
+  # Besides the kinds, the names only the package's own readings use.
+  known <- c(setdiff(reference_kinds$name, "ie"), paste0("ie_", tolower(states)), "boleto",
+             "chave_acesso_campos", "boleto_barras")
   log <- new.env()
   log$seen <- character()
   ns <- asNamespace("quintarel")

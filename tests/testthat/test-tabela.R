@@ -70,8 +70,9 @@ test_that("a name that is no whole kind is refused before any routine runs", {
   utils::write.csv(data.frame(cpf = "11144477735"), file, row.names = FALSE)
   out <- tempfile()
   on.exit(unlink(c(file, out), recursive = TRUE), add = TRUE)
-  bad <- list("rg", "cp", "cpff", "ie_sp", "pis/pasep", " cpf", "", NA_character_, NA,
-              c("cpf", "strict"), 1, NULL, "certidao2", "t\u00edtul")
+  bad <- list("rg", "cp", "cpff", "ie_sp", "chave_acesso_campos", "boleto_barras", "pis/pasep",
+              " cpf", "", NA_character_, NA, c("cpf", "strict"), 1, NULL, "certidao2",
+              "t\u00edtul")
   calls <- list(
     doc_validar = function(x, tipo) doc_validar(x, tipo),
     doc_diagnosticar = function(x, tipo) doc_diagnosticar(x, tipo),
