@@ -322,7 +322,13 @@ count_file <- function(arquivo, kind, coluna, ler, uf_column) {
   } else {
     read_with_states(stream, call, coluna, uf_column, tally)
   })
-  n <- Reduce(`+`, parts, numeric(5))
+  file_counts(Reduce(`+`, parts, numeric(5)))
+}
+
+# A file's counts from the sums of its batches' status counts and missing
+# values (status_counts(), then missing_values()): the missing values are
+# among the rejected ones, and counted apart from them.
+file_counts <- function(n) {
   c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
     rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
 }

@@ -176,8 +176,7 @@ write_clean <- function(arquivo, path, tipo, kind, state, coluna, formatado, err
       })
       nanoarrow::nanoarrow_pointer_release(batch)
     }
-    c(linhas = sum(n[1:4]), validos = n[[1L]], invalidos = n[[2L]] + n[[3L]],
-      rejeitados = n[[4L]] - n[[5L]], ausentes = n[[5L]])
+    file_counts(n)
   })
 }
 
